@@ -1,0 +1,34 @@
+# Compiler settings shared by every target of the project.
+
+add_library(pw_options INTERFACE)
+target_compile_features(pw_options INTERFACE cxx_std_20)
+target_compile_options(pw_options INTERFACE -Wall -Wextra -Wpedantic
+  $<$<BOOL:${PW_WERROR}>:-Werror>
+  # Reproducible objects: no build folder in debug info or __FILE__.
+  -ffile-prefix-map=${CMAKE_SOURCE_DIR}=.)
+
+if(PW_SANITIZE)
+  target_compile_options(pw_options INTERFACE -fsanitize=address,undefined
+    -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(pw_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# pw_add_library(name SOURCES...) : one library per package, headers in the package folder.
+function(pw_add_library name)
+  add_library(${name} ${ARGN})
+  add_library(pw::${name} ALIAS ${name})
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  target_link_libraries(${name} PRIVATE pw_options)
+  target_compile_features(${name} PUBLIC cxx_std_20)
+endfunction()
+
+# pw_add_program(name SOURCES...) : a program, linked statically when asked.
+function(pw_add_program name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE pw_options)
+  if(PW_STATIC_PROGRAMS AND NOT PW_SANITIZE)
+    target_link_options(${name} PRIVATE -static)
+  endif()
+endfunction()
