@@ -1,0 +1,49 @@
+// Block constructs, paragraphs and lists. Each reader takes the data from the start of a line,
+// attaches what it finds below the parser's tip and returns the number of bytes it consumed
+// (0: no such construct starts here).
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "tarnwick/markdown.h"
+
+namespace tarnwick {
+
+// Paragraphs and blank lines.
+std::size_t paragraph(Markdown& p, std::string_view data);
+void renderParagraph(Markdown& p, std::string_view data);
+std::size_t isEmpty(std::string_view data);
+
+// Headings.
+bool isPrefixHeading(Markdown& p, std::string_view data);
+std::size_t prefixHeading(Markdown& p, std::string_view data);
+int isUnderlinedHeading(std::string_view data);
+
+// HTML blocks.
+std::size_t html(Markdown& p, std::string_view data, bool doRender);
+std::size_t htmlComment(Markdown& p, std::string_view data, bool doRender);
+std::size_t htmlHr(Markdown& p, std::string_view data, bool doRender);
+std::size_t inlineHTMLComment(std::string_view data);
+
+// Rules, quotes, code.
+bool isHRule(std::string_view data);
+std::size_t quotePrefix(std::string_view data);
+bool terminateBlockquote(std::string_view data, std::size_t beg, std::size_t end);
+std::size_t quote(Markdown& p, std::string_view data);
+std::size_t code(Markdown& p, std::string_view data);
+
+// Lists.
+std::size_t uliPrefix(std::string_view data);
+std::size_t oliPrefix(std::string_view data);
+std::size_t dliPrefix(std::string_view data);
+std::size_t list(Markdown& p, std::string_view data, ListType flags);
+std::size_t listItem(Markdown& p, std::string_view data, ListType& flags);
+void finalizeList(Markdown& p, Node* list);
+
+// Small scanners.
+std::size_t skipChar(std::string_view data, std::size_t start, char c);
+std::size_t skipUntilChar(std::string_view text, std::size_t start, char c);
+bool isBackslashEscaped(std::string_view data, std::size_t i);
+
+}  // namespace tarnwick

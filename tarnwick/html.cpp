@@ -1,0 +1,307 @@
+// The HTML renderer.
+#include "tarnwick/html.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "tarnwick/esc.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr std::string_view pTag = "<p>", pCloseTag = "</p>";
+constexpr std::string_view blockquoteTag = "<blockquote>", blockquoteCloseTag = "</blockquote>";
+constexpr std::string_view ulTag = "<ul", ulCloseTag = "</ul>";
+constexpr std::string_view olTag = "<ol", olCloseTag = "</ol>";
+constexpr std::string_view liTag = "<li>", liCloseTag = "</li>";
+constexpr std::array<std::string_view, 6> hTags = {"<h1", "<h2", "<h3", "<h4", "<h5", "<h6"};
+constexpr std::array<std::string_view, 6> hCloseTags = {"</h1>", "</h2>", "</h3>",
+                                                        "</h4>", "</h5>", "</h6>"};
+constexpr std::string_view hrTag = "<hr>", brTag = "<br>";
+constexpr std::string_view hrXHTMLTag = "<hr />", brXHTMLTag = "<br />";
+constexpr std::string_view emTag = "<em>", emCloseTag = "</em>";
+constexpr std::string_view strongTag = "<strong>", strongCloseTag = "</strong>";
+constexpr std::string_view delTag = "<del>", delCloseTag = "</del>";
+constexpr std::string_view aTag = "<a", aCloseTag = "</a>";
+constexpr std::string_view codeTag = "<code", codeCloseTag = "</code>";
+constexpr std::string_view inlineCodeTag = "<code>";
+constexpr std::string_view preTag = "<pre>", preCloseTag = "</pre>";
+constexpr std::string_view nlBytes = "\n", spaceBytes = " ", gtBytes = ">";
+
+// Levels outside 1 to 5 are written as h6.
+std::size_t headingIndex(int level) {
+  return level >= 1 && level <= 5 ? level - 1 : 5;
+}
+
+bool isType(const Node* n, NodeType t) {
+  return n != nullptr && n->Type == t;
+}
+
+bool isBlockBefore(const Node* prev) {
+  if (prev == nullptr) return false;
+  switch (prev->Type) {
+    case NodeType::BlockQuote:
+    case NodeType::List:
+    case NodeType::Paragraph:
+    case NodeType::Heading:
+    case NodeType::HorizontalRule:
+    case NodeType::HTMLBlock:
+    case NodeType::CodeBlock:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A paragraph directly inside an item of a tight list is written without its tags.
+bool isSuppressedParagraph(const Node* para) {
+  const Node* item = para->Parent;
+  if (item == nullptr || !isType(item->Parent, NodeType::List)) return false;
+  return item->Parent->Tight || (item->ListFlags & ListTerm) != 0;
+}
+
+}  // namespace
+
+SPRenderer NewSmartypantsRenderer(HTMLFlags flags) {
+  return SPRenderer{flags};
+}
+
+HTMLRenderer::HTMLRenderer(HTMLRendererParameters params)
+    : HTMLRendererParameters(std::move(params)), sr(NewSmartypantsRenderer(Flags)) {
+  if (FootnoteReturnLinkContents.empty()) FootnoteReturnLinkContents = "<sup>[return]</sup>";
+}
+
+std::shared_ptr<HTMLRenderer> NewHTMLRenderer(HTMLRendererParameters params) {
+  return std::make_shared<HTMLRenderer>(std::move(params));
+}
+
+std::vector<std::string> appendLanguageAttr(std::vector<std::string> attrs, std::string_view info) {
+  if (info.empty()) return attrs;
+  std::size_t end = info.find_first_of(" \t");
+  std::string_view lang = info.substr(0, end);
+  attrs.push_back("class=\"language-" + std::string(lang) + "\"");
+  return attrs;
+}
+
+void HTMLRenderer::out(std::string& w, std::string_view s) {
+  w.append(s);
+  lastOutputLen = static_cast<std::int64_t>(s.size());
+}
+
+void HTMLRenderer::cr(std::string& w) {
+  if (lastOutputLen > 0) out(w, nlBytes);
+}
+
+void HTMLRenderer::tag(std::string& w, std::string_view name,
+                       const std::vector<std::string>& attrs) {
+  w.append(name);
+  if (!attrs.empty()) {
+    w.append(spaceBytes);
+    for (std::size_t i = 0; i < attrs.size(); ++i) {
+      if (i > 0) w.append(spaceBytes);
+      w.append(attrs[i]);
+    }
+  }
+  w.append(gtBytes);
+  lastOutputLen = 1;
+}
+
+void HTMLRenderer::outHRTag(std::string& w) {
+  out(w, (Flags & HTMLXHTMLStyle) != 0 ? hrXHTMLTag : hrTag);
+}
+
+void HTMLRenderer::RenderHeader(std::string&, Node*) {}
+
+void HTMLRenderer::RenderFooter(std::string&, Node*) {}
+
+void HTMLRenderer::renderList(std::string& w, Node* node, bool entering) {
+  bool ordered = (node->ListFlags & ListOrdered) != 0;
+  const Node* parent = node->Parent;
+  if (entering) {
+    cr(w);
+    if (isType(parent, NodeType::Item) && isType(parent->Parent, NodeType::List) &&
+        parent->Parent->Tight) {
+      cr(w);
+    }
+    tag(w, ordered ? olTag : ulTag, {});
+    cr(w);
+    return;
+  }
+  out(w, ordered ? olCloseTag : ulCloseTag);
+  if (isType(parent, NodeType::Item) && node->Next != nullptr) cr(w);
+  if (isType(parent, NodeType::Document) || isType(parent, NodeType::BlockQuote)) cr(w);
+}
+
+void HTMLRenderer::renderItem(std::string& w, Node* node, bool entering) {
+  if (entering) {
+    const Node* list = node->Parent;
+    if (node->Prev != nullptr && list != nullptr && !list->Tight &&
+        (list->ListFlags & ListDefinition) == 0) {
+      cr(w);
+    }
+    out(w, liTag);
+    return;
+  }
+  out(w, liCloseTag);
+  cr(w);
+}
+
+void HTMLRenderer::renderParagraph(std::string& w, Node* node, bool entering) {
+  if (isSuppressedParagraph(node)) return;
+  if (entering) {
+    if (isBlockBefore(node->Prev)) cr(w);
+    if (isType(node->Parent, NodeType::BlockQuote) && node->Prev == nullptr) cr(w);
+    out(w, pTag);
+    return;
+  }
+  out(w, pCloseTag);
+  if (!(isType(node->Parent, NodeType::Item) && node->Next == nullptr)) cr(w);
+}
+
+void HTMLRenderer::renderHeading(std::string& w, Node* node, bool entering) {
+  std::size_t i = headingIndex(node->Level);
+  if (entering) {
+    cr(w);
+    tag(w, hTags[i], {});
+    return;
+  }
+  out(w, hCloseTags[i]);
+  if (!(isType(node->Parent, NodeType::Item) && node->Next == nullptr)) cr(w);
+}
+
+void HTMLRenderer::renderCodeBlock(std::string& w, Node* node) {
+  cr(w);
+  out(w, preTag);
+  tag(w, codeTag, appendLanguageAttr({}, node->Info));
+  escapeHTML(w, node->Literal);
+  out(w, codeCloseTag);
+  out(w, preCloseTag);
+  if (!isType(node->Parent, NodeType::Item)) cr(w);
+}
+
+void HTMLRenderer::renderLink(std::string& w, Node* node, bool entering) {
+  if (!entering) {
+    out(w, aCloseTag);
+    return;
+  }
+  std::vector<std::string> attrs;
+  std::string href = "href=\"";
+  escLink(href, node->Destination);
+  href += '"';
+  attrs.push_back(std::move(href));
+  if (node->Title.has_value() && !node->Title->empty()) {
+    std::string title = "title=\"";
+    escapeHTML(title, *node->Title);
+    title += '"';
+    attrs.push_back(std::move(title));
+  }
+  tag(w, aTag, attrs);
+}
+
+void HTMLRenderer::renderImage(std::string& w, Node* node, bool entering) {
+  if (entering) {
+    out(w, "<img src=\"");
+    escLink(w, node->Destination);
+    out(w, "\" alt=\"");
+    return;
+  }
+  if (node->Title.has_value()) {
+    out(w, "\" title=\"");
+    escapeHTML(w, *node->Title);
+  }
+  out(w, "\" />");
+}
+
+WalkStatus HTMLRenderer::RenderNode(std::string& w, Node* node, bool entering) {
+  switch (node->Type) {
+    case NodeType::Document:
+      break;
+    case NodeType::BlockQuote:
+      if (entering) {
+        cr(w);
+        out(w, blockquoteTag);
+      } else {
+        out(w, blockquoteCloseTag);
+        cr(w);
+      }
+      break;
+    case NodeType::List:
+      renderList(w, node, entering);
+      break;
+    case NodeType::Item:
+      renderItem(w, node, entering);
+      break;
+    case NodeType::Paragraph:
+      renderParagraph(w, node, entering);
+      break;
+    case NodeType::Heading:
+      renderHeading(w, node, entering);
+      break;
+    case NodeType::HorizontalRule:
+      cr(w);
+      outHRTag(w);
+      cr(w);
+      break;
+    case NodeType::Emph:
+      out(w, entering ? emTag : emCloseTag);
+      break;
+    case NodeType::Strong:
+      out(w, entering ? strongTag : strongCloseTag);
+      break;
+    case NodeType::Del:
+      out(w, entering ? delTag : delCloseTag);
+      break;
+    case NodeType::Link:
+      renderLink(w, node, entering);
+      break;
+    case NodeType::Image:
+      if ((Flags & HTMLOmitImages) != 0) return WalkSkip;
+      renderImage(w, node, entering);
+      break;
+    case NodeType::Text:
+      if (isType(node->Parent, NodeType::Link)) {
+        escLink(w, node->Literal);
+      } else {
+        escapeHTML(w, node->Literal);
+      }
+      break;
+    case NodeType::HTMLBlock:
+      cr(w);
+      out(w, node->Literal);
+      cr(w);
+      break;
+    case NodeType::CodeBlock:
+      renderCodeBlock(w, node);
+      break;
+    case NodeType::Softbreak:
+      cr(w);
+      break;
+    case NodeType::Hardbreak:
+      out(w, (Flags & HTMLXHTMLStyle) != 0 ? brXHTMLTag : brTag);
+      cr(w);
+      break;
+    case NodeType::Code:
+      out(w, inlineCodeTag);
+      escapeHTML(w, node->Literal);
+      out(w, codeCloseTag);
+      break;
+    case NodeType::HTMLSpan:
+      out(w, node->Literal);
+      break;
+    case NodeType::Table:
+    case NodeType::TableCell:
+    case NodeType::TableHead:
+    case NodeType::TableBody:
+    case NodeType::TableRow:
+      // Tables are an optional feature that is not implemented; the parser never makes them.
+      break;
+    default:
+      std::fprintf(stderr, "Unknown node type %lld\n", static_cast<long long>(node->Type));
+      std::abort();
+  }
+  return WalkNext;
+}
+
+}  // namespace tarnwick

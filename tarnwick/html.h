@@ -1,0 +1,90 @@
+// The HTML renderer: writes each node of the tree as HTML straight into the output buffer,
+// following a newline discipline (`cr` only after output) that keeps blocks on their own lines.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "tarnwick/markdown.h"
+
+namespace tarnwick {
+
+using HTMLFlags = std::int64_t;
+inline constexpr HTMLFlags HTMLFlagsNone = 0;
+inline constexpr HTMLFlags HTMLOmitRawHTML = 0x2;
+inline constexpr HTMLFlags HTMLOmitImages = 0x4;
+inline constexpr HTMLFlags HTMLOmitLinks = 0x8;
+inline constexpr HTMLFlags HTMLSafeLinksOnly = 0x10;
+inline constexpr HTMLFlags HTMLRelNofollow = 0x20;
+inline constexpr HTMLFlags HTMLRelNoreferrer = 0x40;
+inline constexpr HTMLFlags HTMLTargetBlank = 0x80;
+inline constexpr HTMLFlags HTMLWholePage = 0x100;
+inline constexpr HTMLFlags HTMLXHTMLStyle = 0x200;
+inline constexpr HTMLFlags HTMLFootnoteBackLinks = 0x400;
+inline constexpr HTMLFlags HTMLTypographic = 0x800;
+inline constexpr HTMLFlags HTMLTypoFractions = 0x1000;
+inline constexpr HTMLFlags HTMLTypoDashes = 0x2000;
+inline constexpr HTMLFlags HTMLTypoLatexDashes = 0x4000;
+inline constexpr HTMLFlags HTMLTypoAngledQuotes = 0x8000;
+inline constexpr HTMLFlags HTMLTypoSpacedQuotes = 0x10000;
+inline constexpr HTMLFlags HTMLContentsList = 0x20000;
+
+// The flags `Run` starts from before the caller's options apply.
+inline constexpr HTMLFlags kDefaultHTMLFlags = 0x7A00;
+
+struct HTMLRendererParameters {
+  std::string AbsolutePrefix;
+  std::string FootnoteAnchorPrefix;
+  std::string FootnoteReturnLinkContents;
+  std::string HeadingIDPrefix;
+  std::string HeadingIDSuffix;
+  std::string Title;
+  std::string CSS;
+  std::string Icon;
+  HTMLFlags Flags = 0;
+};
+
+// Typographic substitution is an optional feature this renderer does not implement; the record
+// keeps the flags it was built from.
+struct SPRenderer {
+  HTMLFlags flags = 0;
+};
+SPRenderer NewSmartypantsRenderer(HTMLFlags flags);
+
+class HTMLRenderer : public Renderer, public HTMLRendererParameters {
+ public:
+  explicit HTMLRenderer(HTMLRendererParameters params);
+
+  void RenderFooter(std::string& w, Node* ast) override;
+  void RenderHeader(std::string& w, Node* ast) override;
+  WalkStatus RenderNode(std::string& w, Node* node, bool entering) override;
+
+ private:
+  void out(std::string& w, std::string_view s);
+  void cr(std::string& w);
+  void tag(std::string& w, std::string_view name, const std::vector<std::string>& attrs);
+  void outHRTag(std::string& w);
+
+  void renderList(std::string& w, Node* node, bool entering);
+  void renderItem(std::string& w, Node* node, bool entering);
+  void renderParagraph(std::string& w, Node* node, bool entering);
+  void renderHeading(std::string& w, Node* node, bool entering);
+  void renderCodeBlock(std::string& w, Node* node);
+  void renderLink(std::string& w, Node* node, bool entering);
+  void renderImage(std::string& w, Node* node, bool entering);
+
+  std::int64_t lastOutputLen = 0;
+  std::unordered_map<std::string, int> headingIDs;
+  SPRenderer sr;
+};
+
+std::shared_ptr<HTMLRenderer> NewHTMLRenderer(HTMLRendererParameters params);
+
+// Returns `attrs`, with class="language-X" appended when `info` is not empty.
+std::vector<std::string> appendLanguageAttr(std::vector<std::string> attrs, std::string_view info);
+
+}  // namespace tarnwick

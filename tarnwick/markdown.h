@@ -1,0 +1,140 @@
+// The Markdown engine's entry points: the parser `Markdown`, its options, the `Renderer`
+// interface and `Run`, which parses a document and renders it in one call. Reference
+// definitions, which the parser collects while it reads blocks, are declared here too.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "tarnwick/node.h"
+
+namespace tarnwick {
+
+// Optional syntax features, one bit each. This engine implements the core syntax only; the
+// bits are kept so that callers can state what they ask for.
+using Extensions = std::uint64_t;
+inline constexpr Extensions ExtNoIntraWordEmphasis = 0x2;
+inline constexpr Extensions ExtTables = 0x4;
+inline constexpr Extensions ExtFencedCode = 0x8;
+inline constexpr Extensions ExtBareLinks = 0x10;
+inline constexpr Extensions ExtStrikethrough = 0x20;
+inline constexpr Extensions ExtLooseHTMLBlocks = 0x40;
+inline constexpr Extensions ExtHeadingSpace = 0x80;
+inline constexpr Extensions ExtNewlineBreaks = 0x100;
+inline constexpr Extensions ExtWideTabs = 0x200;
+inline constexpr Extensions ExtFootnotes = 0x400;
+inline constexpr Extensions ExtBlocksInterruptParagraphs = 0x800;
+inline constexpr Extensions ExtExplicitHeadingIDs = 0x1000;
+inline constexpr Extensions ExtTitleBlock = 0x2000;
+inline constexpr Extensions ExtAutoHeadingIDs = 0x4000;
+inline constexpr Extensions ExtBackslashBreaks = 0x8000;
+inline constexpr Extensions ExtDefinitionLists = 0x10000;
+
+// The set `Run` starts from before the caller's options apply.
+inline constexpr Extensions kDefaultExtensions = 0x190BE;
+
+// Writes a document tree; `Run` calls RenderHeader, RenderNode for every visit of the walk,
+// then RenderFooter, always with the same output buffer.
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  virtual void RenderFooter(std::string& w, Node* ast) = 0;
+  virtual void RenderHeader(std::string& w, Node* ast) = 0;
+  virtual WalkStatus RenderNode(std::string& w, Node* node, bool entering) = 0;
+};
+
+struct Markdown;
+
+// Configures a parser under construction. Options are plain values: build them once, apply
+// them to any number of parsers.
+using Option = std::function<void(Markdown&)>;
+
+Option WithRenderer(std::shared_ptr<Renderer> r);
+Option WithExtensions(Extensions e);
+// Extension set 0 and a new HTML renderer with empty parameters and flags 0.
+Option WithNoExtensions();
+
+// Parses `input` and renders it with the parser's renderer; the caller's options apply after
+// the defaults (an HTML renderer with flags 0x7A00 and extension set 0x190BE).
+std::string Run(std::string_view input, const std::vector<Option>& opts = {});
+
+// What an inline handler found: the bytes it consumed from its offset (0: nothing starts
+// there) and at most one node.
+struct InlineResult {
+  std::size_t consumed = 0;
+  Node* node = nullptr;
+};
+
+// An inline handler: the whole text being scanned and the offset of the byte that selected it.
+using inlineParser = InlineResult (*)(Markdown& p, std::string_view data, std::size_t offset);
+
+// A link reference definition, stored under its lower-cased label.
+struct reference {
+  std::string_view link;
+  std::string_view title;
+  int noteID = 0;
+  bool hasBlock = false;
+  Node* footnote = nullptr;
+  std::string_view text;
+
+  // {link: "...", title: "...", text: "...", noteID: 0, hasBlock: false}
+  std::string String() const;
+};
+
+// The parser, one per document.
+struct Markdown {
+  std::shared_ptr<Renderer> renderer;
+  std::unordered_map<std::string, reference> refs;
+  std::array<inlineParser, 256> inlineCallback{};
+  Extensions extensions = 0;
+  int nesting = 0;
+  int maxNesting = 16;
+  bool insideLink = false;
+  Node* doc = nullptr;
+  Node* tip = nullptr;
+
+  // Owns the nodes and the working buffers (quote and list-item text) that nodes view.
+  Tree tree;
+
+  // --- Block-side scan memory (owned by block.cpp) ---
+  // --- end block-side ---
+
+  // --- Inline-side scan memory and the reference-expansion budget (owned by inline.cpp) ---
+  // --- end inline-side ---
+
+  // Block phase, then inline phase; returns the Document. Call once. `input` must outlive
+  // the parser.
+  Node* Parse(std::string_view input);
+
+  // Parses `data` as a sequence of blocks under the tip.
+  void block(std::string_view data);
+  // Attaches a new block below the nearest tip that may hold it; it becomes the tip.
+  Node* addBlock(NodeType typ, std::string_view content);
+  Node* addChild(NodeType typ);
+  Node* addExistingChild(Node* node);
+  // Moves the tip to the parent of `node` (closing it and everything below it).
+  void closeBlock(Node* node);
+};
+
+std::unique_ptr<Markdown> New(const std::vector<Option>& opts);
+
+// Reference definitions.
+struct linkRefPositions {
+  std::size_t linkOffset = 0, linkEnd = 0, titleOffset = 0, titleEnd = 0, lineEnd = 0;
+};
+// Records a definition starting at `data` and returns the position of the line end that closes
+// it, or 0 when no definition starts there.
+std::size_t isReference(Markdown& p, std::string_view data, int tabSize);
+linkRefPositions scanLinkRef(Markdown& p, std::string_view data, std::size_t i);
+// The definition for a label (lower-cased the same way as the keys), or nullptr.
+const reference* getRef(Markdown& p, std::string_view refid);
+
+}  // namespace tarnwick

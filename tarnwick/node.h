@@ -1,0 +1,146 @@
+// The document tree: one record kind, `Node`, for every block and inline element, linked to its
+// parent, children and siblings by plain pointers, and owned by a `Tree` arena. Byte fields are
+// views into the input or into working buffers that the tree keeps alive.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+enum class NodeType : std::int64_t {
+  Document,
+  BlockQuote,
+  List,
+  Item,
+  Paragraph,
+  Heading,
+  HorizontalRule,
+  Emph,
+  Strong,
+  Del,
+  Link,
+  Image,
+  Text,
+  HTMLBlock,
+  CodeBlock,
+  Softbreak,
+  Hardbreak,
+  Code,
+  HTMLSpan,
+  Table,
+  TableCell,
+  TableHead,
+  TableBody,
+  TableRow,
+};
+
+inline constexpr std::size_t kNodeTypeCount = 24;
+
+// The kind's name, or "" for a value outside the 24 kinds.
+std::string_view String(NodeType t);
+
+// True for the kinds that can have children (visited twice by the walk).
+bool IsContainer(NodeType t);
+
+// The list bit set of `ListData::ListFlags`.
+using ListType = std::uint64_t;
+inline constexpr ListType ListOrdered = 1;
+inline constexpr ListType ListDefinition = 2;
+inline constexpr ListType ListTerm = 4;
+inline constexpr ListType ListItemHasBlock = 8;
+inline constexpr ListType ListItemFirst = 16;
+inline constexpr ListType ListItemLast = 32;
+
+using CellAlignFlags = std::uint64_t;
+
+struct Node;
+
+struct HeadingData {
+  int Level = 0;
+  std::string_view HeadingID;
+  bool IsTitleblock = false;
+};
+
+struct ListData {
+  ListType ListFlags = 0;
+  bool Tight = false;
+  char BulletChar = 0;
+  char Delimiter = 0;
+  std::string_view RefLink;
+  bool IsFootnotesList = false;
+};
+
+struct CodeBlockData {
+  bool IsFenced = false;
+  std::string_view Info;
+  char FenceChar = 0;
+  int FenceLength = 0;
+  int FenceOffset = 0;
+};
+
+struct LinkData {
+  std::string_view Destination;
+  std::optional<std::string_view> Title;  // absent differs from present-but-empty
+  int NoteID = 0;
+  Node* Footnote = nullptr;
+};
+
+struct TableCellData {
+  bool IsHeader = false;
+  CellAlignFlags Align = 0;
+};
+
+enum WalkStatus : std::int64_t { WalkNext = 0, WalkSkip = 1, WalkStop = 2 };
+
+using NodeVisitor = std::function<WalkStatus(Node* node, bool entering)>;
+
+// The data records are bases, so their fields read as `node.Level`, `node.Destination`.
+struct Node : HeadingData, ListData, CodeBlockData, LinkData, TableCellData {
+  explicit Node(NodeType type) : Type(type) {}
+
+  NodeType Type;
+  Node* Parent = nullptr;
+  Node* FirstChild = nullptr;
+  Node* LastChild = nullptr;
+  Node* Prev = nullptr;
+  Node* Next = nullptr;
+  std::string_view Literal;
+  // Raw text of a Paragraph or Heading awaiting the inline phase; empty in a finished tree.
+  std::string_view content;
+
+  // Unlinks `child` from wherever it is, then makes it this node's last child.
+  void AppendChild(Node* child);
+  // Takes this node out of its parent's children; its own children stay with it.
+  void Unlink();
+  // Depth-first walk from this node with entering and leaving visits.
+  void Walk(const NodeVisitor& visitor);
+  // "Name: 'literal'" for debugging; literals over 16 bytes are cut and marked "...".
+  std::string String() const;
+};
+
+// Owns every node of one document and the working buffers their byte fields point into. Both
+// live in deques, so addresses stay fixed while the tree grows, and destruction is flat.
+class Tree {
+ public:
+  Tree() = default;
+  Tree(const Tree&) = delete;
+  Tree& operator=(const Tree&) = delete;
+
+  Node* NewNode(NodeType type) { return &nodes_.emplace_back(type); }
+  // A new empty buffer that lives as long as the tree.
+  std::string& NewBuffer() { return buffers_.emplace_back(); }
+  // Keeps `bytes` alive with the tree and returns a view of them.
+  std::string_view Keep(std::string bytes) { return buffers_.emplace_back(std::move(bytes)); }
+
+ private:
+  std::deque<Node> nodes_;
+  std::deque<std::string> buffers_;
+};
+
+}  // namespace tarnwick
