@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Runs pagewright over case files and compares its standard output byte for byte.
+
+A case file holds cases separated by lines of exactly "====". Each case is a Markdown document,
+a line of exactly "----", and the expected output. Every line feed before a separator line
+belongs to the text above it; write "\\n", "\\t", "\\r", "\\0" or "\\xHH" for bytes that are
+hard to see or type.
+Besides the cases, the program's process contract is checked: exit status 0 always, exactly
+one line feed added, a closed standard input or output does not upset it.
+"""
+import os
+import re
+import subprocess
+import sys
+
+
+def unescape(text):
+    def rep(m):
+        s = m.group(1)
+        if s.startswith("x"):
+            return chr(int(s[1:], 16))
+        return {"n": "\n", "t": "\t", "r": "\r", "0": "\0", "\\": "\\"}[s]
+    return re.sub(r"\\(x[0-9a-fA-F]{2}|[ntr0\\])", rep, text).encode("latin-1")
+
+
+def load_cases(path):
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    for n, block in enumerate(re.split(r"(?m)^====\n", text), 1):
+        parts = re.split(r"(?m)^----\n", block, maxsplit=1)
+        if len(parts) != 2:
+            continue
+        md, want = parts
+        yield f"{os.path.basename(path)}#{n}", unescape(md.encode("utf-8").decode("latin-1")), \
+            unescape(want.encode("utf-8").decode("latin-1"))
+
+
+def run(binary, data, **kw):
+    return subprocess.run([binary], input=data, capture_output=True, timeout=30, **kw)
+
+
+def main():
+    binary, case_dir = sys.argv[1], sys.argv[2]
+    failures = 0
+    count = 0
+    for name in sorted(os.listdir(case_dir)):
+        if not name.endswith(".txt"):
+            continue
+        for label, md, want in load_cases(os.path.join(case_dir, name)):
+            count += 1
+            got = run(binary, md)
+            if got.returncode != 0 or got.stdout != want or got.stderr:
+                failures += 1
+                print(f"FAIL {label}\n  input:  {md!r}\n  want:   {want!r}\n  got:    {got.stdout!r}"
+                      f"\n  status: {got.returncode} stderr: {got.stderr!r}")
+
+    # Process contract.
+    closed_in = subprocess.run([binary], stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+    if closed_in.returncode != 0 or closed_in.stdout != b"\n":
+        failures += 1
+        print(f"FAIL empty standard input: {closed_in!r}")
+    r, w = os.pipe()
+    os.close(w)
+    no_stdin = subprocess.run([binary], stdin=r, capture_output=True, timeout=30)
+    os.close(r)
+    if no_stdin.returncode != 0 or no_stdin.stdout != b"\n":
+        failures += 1
+        print(f"FAIL closed standard input: {no_stdin!r}")
+    # A reader that has gone away: the write fails, the program still exits 0 (no SIGPIPE).
+    r, w = os.pipe()
+    os.close(r)
+    big = b"word " * 200000
+    gone = subprocess.run([binary], input=big, stdout=w, stderr=subprocess.PIPE, timeout=30)
+    os.close(w)
+    if gone.returncode != 0:
+        failures += 1
+        print(f"FAIL closed standard output: status {gone.returncode}")
+
+    print(f"{count} cases, {failures} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

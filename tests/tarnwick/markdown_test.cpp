@@ -1,0 +1,107 @@
+// The render driver and its options, and the parser frame's paragraphs and blank lines.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tarnwick/html.h"
+#include "tarnwick/markdown.h"
+
+namespace tarnwick {
+namespace {
+
+// Writes one letter per call so the order of calls shows in the output.
+class RecordingRenderer : public Renderer {
+ public:
+  explicit RecordingRenderer(WalkStatus onFirstVisit = WalkNext) : first_(onFirstVisit) {}
+  void RenderHeader(std::string& w, Node*) override { w += "H"; }
+  void RenderFooter(std::string& w, Node*) override { w += "F"; }
+  WalkStatus RenderNode(std::string& w, Node* node, bool entering) override {
+    w += std::string(String(node->Type)) + (entering ? "+" : "-") + " ";
+    return visits_++ == 0 ? first_ : WalkNext;
+  }
+
+ private:
+  WalkStatus first_;
+  int visits_ = 0;
+};
+
+TEST(Run, CallsHeaderNodesFooterInOrder) {
+  auto r = std::make_shared<RecordingRenderer>();
+  EXPECT_EQ(Run("a\n", {WithRenderer(r)}),
+            "HDocument+ Paragraph+ Text+ Paragraph- Document- F");
+}
+
+TEST(Run, FooterFollowsAStoppedWalk) {
+  EXPECT_EQ(Run("a\n", {WithRenderer(std::make_shared<RecordingRenderer>(WalkStop))}),
+            "HDocument+ F");
+  EXPECT_EQ(Run("a\n", {WithRenderer(std::make_shared<RecordingRenderer>(WalkSkip))}),
+            "HDocument+ F");
+}
+
+TEST(Run, LaterOptionsOverrideEarlierOnes) {
+  auto r = std::make_shared<RecordingRenderer>();
+  // WithNoExtensions then WithRenderer: extension set 0 stays, the later renderer renders.
+  std::unique_ptr<Markdown> p = New({WithNoExtensions(), WithRenderer(r)});
+  EXPECT_EQ(p->extensions, 0u);
+  EXPECT_EQ(p->renderer, r);
+  // WithNoExtensions then WithExtensions: the set changes, the HTML renderer stays.
+  p = New({WithNoExtensions(), WithExtensions(ExtTables)});
+  EXPECT_EQ(p->extensions, ExtTables);
+  EXPECT_NE(dynamic_cast<HTMLRenderer*>(p->renderer.get()), nullptr);
+  // Defaults alone: Run applies them first, so a caller's option wins.
+  EXPECT_EQ(Run("a", {WithNoExtensions()}), "<p>a</p>\n");
+}
+
+TEST(Run, EachWithNoExtensionsMakesANewRenderer) {
+  Option o = WithNoExtensions();
+  std::unique_ptr<Markdown> a = New({o});
+  std::unique_ptr<Markdown> b = New({o});
+  EXPECT_NE(a->renderer, b->renderer);
+}
+
+TEST(New, SetsTheFixedFieldsAfterTheOptions) {
+  Option meddle = [](Markdown& p) {
+    p.maxNesting = 3;
+    p.insideLink = true;
+  };
+  std::unique_ptr<Markdown> p = New({meddle});
+  EXPECT_EQ(p->maxNesting, 16);
+  EXPECT_FALSE(p->insideLink);
+  EXPECT_EQ(p->doc, p->tip);
+  EXPECT_EQ(p->doc->Type, NodeType::Document);
+  EXPECT_EQ(p->inlineCallback['*'], p->inlineCallback['_']);
+  EXPECT_EQ(p->inlineCallback['a'], nullptr);
+  EXPECT_EQ(p->inlineCallback['~'], nullptr);
+}
+
+std::string html(std::string_view md) { return Run(md, {WithNoExtensions()}); }
+
+TEST(Paragraphs, BlankLinesSeparateAndSpacesAreTrimmed) {
+  struct Case {
+    std::string_view md, want;
+  } cases[] = {
+      {"", ""},
+      {" \t \n\n  ", ""},
+      {"a\nb\n", "<p>a\nb</p>\n"},
+      {"a\n\nb", "<p>a</p>\n\n<p>b</p>\n"},
+      {"  a  \n   b   ", "<p>a  \n   b</p>\n"},
+      {"a\n \t\nb", "<p>a</p>\n\n<p>b</p>\n"},
+      // A line holding only a carriage return is not blank.
+      {"a\n\r\nb", "<p>a\n\r\nb</p>\n"},
+      {"\r", "<p>\r</p>\n"},
+      // Only spaces are trimmed, never tabs.
+      {"\ta", "<pre><code>a\n</code></pre>\n"},
+      {"a\t", "<p>a\t</p>\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(html(c.md), c.want) << c.md;
+}
+
+TEST(Paragraphs, AnyBytesAreAccepted) {
+  std::string nul("a\0b\xff\xfe\r\n", 7);
+  EXPECT_EQ(html(nul), std::string("<p>a\0b\xff\xfe\r</p>\n", 15));
+}
+
+}  // namespace
+}  // namespace tarnwick
