@@ -5,7 +5,7 @@ target_compile_features(pw_options INTERFACE cxx_std_20)
 target_compile_options(pw_options INTERFACE -Wall -Wextra -Wpedantic
   $<$<BOOL:${PW_WERROR}>:-Werror>
   # Reproducible objects: no build folder in debug info or __FILE__.
-  -ffile-prefix-map=${CMAKE_SOURCE_DIR}=.)
+  -ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
 
 if(PW_SANITIZE)
   target_compile_options(pw_options INTERFACE -fsanitize=address,undefined
@@ -19,6 +19,7 @@ function(pw_add_library name)
   add_library(pw::${name} ALIAS ${name})
   target_include_directories(${name} PUBLIC
     $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}>
+    $<BUILD_INTERFACE:${CMAKE_BINARY_DIR}/include>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_link_libraries(${name} PRIVATE pw_options)
   target_compile_features(${name} PUBLIC cxx_std_20)

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "pagewright_keywarden/version.h"
 #include "tarnwick/node.h"
 
 namespace tarnwick {

@@ -1,0 +1,49 @@
+# Installs the programs, and the libraries with their headers, an exported CMake package
+# (namespace pw::) and one pkg-config file per library, so another program can link them.
+include(CMakePackageConfigHelpers)
+
+# name | description | libraries it links, in link order | pkg-config modules it needs
+set(PW_LIBRARIES
+  "charref|HTML character-reference decoding|charref|"
+  "unitext|Unicode helpers over UTF-8|unitext|libutf8proc"
+  "htmltok|HTML tokenizer|htmltok charref|"
+  "urlref|URL reference parsing and normal form|urlref|"
+  "tarnwick|Markdown engine: parser, document tree, HTML renderer|tarnwick unitext charref|libutf8proc"
+  "scourwell|Allow-list HTML sanitiser|scourwell htmltok urlref unitext charref|re2 libutf8proc"
+  "types|Request envelope decoding|types unitext|libutf8proc")
+
+set(pw_installed_targets)
+foreach(entry IN LISTS PW_LIBRARIES)
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 0 name)
+  list(GET fields 1 PC_DESCRIPTION)
+  list(GET fields 2 libs)
+  list(GET fields 3 PC_REQUIRES)
+  if(NOT TARGET ${name})
+    continue()
+  endif()
+  list(APPEND pw_installed_targets ${name})
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/${name}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${name}
+          FILES_MATCHING PATTERN "*.h")
+  set(PC_NAME ${name})
+  string(REPLACE " " " -l" PC_LIBS "-l${libs}")
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/library.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/${name}.pc @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/${name}.pc
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endforeach()
+
+install(TARGETS ${pw_installed_targets} pw_options EXPORT pagewright_keywardenTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${CMAKE_BINARY_DIR}/include/pagewright_keywarden/version.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pagewright_keywarden)
+install(EXPORT pagewright_keywardenTargets NAMESPACE pw::
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/pagewright_keywarden)
+configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/Config.cmake.in
+  ${CMAKE_BINARY_DIR}/pagewright_keywardenConfig.cmake
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/pagewright_keywarden)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/pagewright_keywardenConfigVersion.cmake
+  COMPATIBILITY SameMinorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/pagewright_keywardenConfig.cmake
+              ${CMAKE_BINARY_DIR}/pagewright_keywardenConfigVersion.cmake
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/pagewright_keywarden)
