@@ -1,0 +1,66 @@
+// Lazy compilation and dispatch of value patterns, and the ASCII helpers of the fast matchers.
+#include "scourwell/pattern.h"
+
+#include <re2/re2.h>
+
+namespace scourwell {
+
+namespace {
+
+// OR-ing every byte lets the compiler vectorise the scan of megabyte values.
+bool isASCII(std::string_view s) {
+  unsigned char acc = 0;
+  for (char c : s)
+    acc |= static_cast<unsigned char>(c);
+  return acc < 0x80;
+}
+
+}  // namespace
+
+Pattern::~Pattern() {
+  delete re_;
+}
+
+const re2::RE2& Pattern::Compiled() const {
+  std::call_once(once_,
+                 [this] { re_ = new re2::RE2(re2::StringPiece(source_.data(), source_.size())); });
+  return *re_;
+}
+
+bool Pattern::MatchRE2(std::string_view value) const {
+  return re2::RE2::PartialMatch(re2::StringPiece(value.data(), value.size()), Compiled());
+}
+
+bool Pattern::Match(std::string_view value) const {
+  if (ascii_ != nullptr && isASCII(value)) return ascii_(value);
+  return MatchRE2(value);
+}
+
+namespace ascii {
+
+bool equalFold(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool isOneOfFold(std::string_view s, std::initializer_list<std::string_view> words) {
+  for (std::string_view w : words) {
+    if (equalFold(s, w)) return true;
+  }
+  return false;
+}
+
+bool containsFold(std::string_view s, std::string_view word) {
+  if (word.size() > s.size()) return false;
+  for (std::size_t i = 0; i + word.size() <= s.size(); ++i) {
+    if (equalFold(s.substr(i, word.size()), word)) return true;
+  }
+  return false;
+}
+
+}  // namespace ascii
+
+}  // namespace scourwell

@@ -1,0 +1,184 @@
+// The sanitiser's policy: which elements survive, which attributes each may keep and with what
+// values, which URL schemes links may use, and the switches of the sanitising pass. Policies are
+// built by chained calls and only grow:
+//
+//   Policy p = NewPolicy();
+//   p.AllowAttrs("href").OnElements("a");
+//   p.AllowAttrs("dir").Matching(Direction).Globally();
+//   p.AllowElements("p", "em");
+//
+// Also the package's named value patterns. A rule refers to its pattern; the patterns live for
+// the whole run and are compiled when a value first needs them.
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "scourwell/pattern.h"
+
+namespace htmltok {
+struct Attribute;
+}
+namespace urlref {
+struct URL;
+}
+
+namespace scourwell {
+
+// Hash of text that lets the tables be searched with a string_view, without a copy.
+struct textHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept {
+    return std::hash<std::string_view>{}(s);
+  }
+};
+template <class V>
+using textMap = std::unordered_map<std::string, V, textHash, std::equal_to<>>;
+using textSet = std::unordered_set<std::string, textHash, std::equal_to<>>;
+
+template <class... T>
+concept texts = (std::convertible_to<const T&, std::string_view> && ...);
+
+// The rule for one attribute: its value pattern, or none, which accepts every value.
+struct attrPolicy {
+  const Pattern* regexp = nullptr;
+};
+
+// A further check on URLs of one scheme; none lets every URL of the scheme pass.
+struct urlPolicy {
+  bool (*allow)(const urlref::URL&) = nullptr;
+};
+
+// Attribute name to rule.
+using attrTable = textMap<attrPolicy>;
+
+class attrList;
+struct Policy;
+
+// Collects attribute names and an optional pattern, then adds the rules to elements
+// (OnElements) or to every element (Globally). One that is never completed changes nothing.
+struct attrPolicyBuilder {
+  Policy& p;
+  std::vector<std::string> attrNames;  // lower-cased, in the order given
+  const Pattern* regexp = nullptr;
+  bool allowEmpty = false;
+
+  // The pattern must outlive the policy; the package's patterns do.
+  attrPolicyBuilder& Matching(const Pattern& re);
+
+  template <class... Names>
+  requires texts<Names...> Policy& OnElements(std::string_view first, const Names&... rest) {
+    const std::string_view names[] = {first, std::string_view(rest)...};
+    return onElements(names);
+  }
+
+  Policy& Globally();
+
+ private:
+  Policy& onElements(std::span<const std::string_view> names);
+};
+
+struct Policy {
+  bool initialized = false;
+  bool allowDocType = false;
+  bool addSpaces = false;
+  // Every a, area and link that keeps an href carries "nofollow" in its rel.
+  bool requireNoFollow = false;
+  bool requireNoFollowFullyQualifiedLinks = false;
+  bool addTargetBlankToFullyQualifiedLinks = false;
+  // URL attributes are checked and rewritten in normal form.
+  bool requireParseableURLs = false;
+  // A URL without a scheme can pass the check.
+  bool allowRelativeURLs = false;
+
+  // Allowed element to its own attribute rules (possibly none).
+  textMap<attrTable> elsAndAttrs;
+  // Attribute rules for every allowed element.
+  attrTable globalAttrs;
+  // Lower-case scheme to its check.
+  textMap<urlPolicy> allowURLSchemes;
+  // Allowed elements that are written even when none of their attributes survive.
+  textSet setOfElementsAllowedWithoutAttrs;
+  // Disallowed elements whose whole content is dropped.
+  textSet setOfElementsToSkipContent;
+
+  // Starts a rule for the attributes (names lower-cased).
+  template <class... Names>
+  requires texts<Names...> attrPolicyBuilder AllowAttrs(std::string_view first,
+                                                        const Names&... rest) {
+    const std::string_view names[] = {first, std::string_view(rest)...};
+    return allowAttrs(names);
+  }
+
+  // Allows the elements; rules they already have stay.
+  template <class... Names>
+  requires texts<Names...> Policy& AllowElements(std::string_view first, const Names&... rest) {
+    const std::string_view names[] = {first, std::string_view(rest)...};
+    return allowElements(names);
+  }
+
+  // Allows absolute URLs of the schemes and turns the URL check on.
+  template <class... Names>
+  requires texts<Names...> Policy& AllowURLSchemes(std::string_view first, const Names&... rest) {
+    const std::string_view names[] = {first, std::string_view(rest)...};
+    return allowURLSchemesOf(names);
+  }
+
+  // Rule bundles (helpers.cpp).
+  void AllowStandardURLs();
+  void AllowStandardAttributes();
+  void AllowImages();
+  void AllowLists();
+  void AllowTables();
+
+  // The sanitising pass (sanitize.cpp). `html` comes back unchanged when it is only white
+  // space; otherwise only what the policy allows is written back, in one fixed form.
+  std::string SanitizeBytes(std::string_view html);
+  std::string sanitize(std::string_view html);
+  // Fills `cleanAttrs` with the attributes of `elementName` that pass, URLs in normal form
+  // and nofollow added where the policy asks for them.
+  void sanitizeAttrs(std::string_view elementName, std::span<const htmltok::Attribute> attrs,
+                     const attrTable& elementAttrs, attrList& cleanAttrs) const;
+  // The URL in normal form when it may stay, nothing when it must go.
+  std::optional<std::string> validURL(std::string_view rawurl) const;
+
+  // Creates the tables, empty, unless they exist: a Policy with every field zero is usable.
+  void initTables();
+  void addDefaultElementsWithoutAttrs();
+  void addDefaultSkipElementContent();
+
+ private:
+  attrPolicyBuilder allowAttrs(std::span<const std::string_view> names);
+  Policy& allowElements(std::span<const std::string_view> names);
+  Policy& allowURLSchemesOf(std::span<const std::string_view> schemes);
+};
+
+// A policy with every switch off, no element allowed and the default sets of elements written
+// without attributes and of elements whose content is skipped.
+Policy NewPolicy();
+
+// `s` with A-Z lower-cased; element, attribute and scheme names are ASCII.
+std::string lowerASCII(std::string_view s);
+
+// The named value patterns.
+extern const Pattern CellAlign;
+extern const Pattern CellVerticalAlign;
+extern const Pattern Direction;
+extern const Pattern ImageAlign;
+extern const Pattern Integer;
+extern const Pattern ISO8601;
+extern const Pattern ListType;
+extern const Pattern SpaceSeparatedTokens;
+extern const Pattern Number;
+extern const Pattern NumberOrPercent;
+extern const Pattern Paragraph;
+
+}  // namespace scourwell

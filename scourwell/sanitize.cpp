@@ -1,0 +1,300 @@
+// The sanitising pass: one forward walk over the tokens with a little skip state, attribute
+// filtering, the URL check of link and image addresses, and the fixed serialisation.
+#include "scourwell/sanitize.h"
+
+#include <array>
+#include <utility>
+
+#include "htmltok/tokenizer.h"
+#include "unitext/unitext.h"
+#include "urlref/url.h"
+
+namespace scourwell {
+
+using htmltok::Token;
+using htmltok::TokenType;
+
+// ---- Serialisation ----
+
+namespace {
+
+constexpr std::array<std::string_view, 256> kEscapes = [] {
+  std::array<std::string_view, 256> t{};
+  t['&'] = "&amp;";
+  t['\''] = "&#39;";
+  t['<'] = "&lt;";
+  t['>'] = "&gt;";
+  t['"'] = "&#34;";
+  t['\r'] = "&#13;";
+  return t;
+}();
+
+}  // namespace
+
+void appendEscaped(std::string& out, std::string_view s) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const std::string_view rep = kEscapes[static_cast<unsigned char>(s[i])];
+    if (rep.empty()) continue;
+    out.append(s.data() + run, i - run);
+    out.append(rep);
+    run = i + 1;
+  }
+  out.append(s.data() + run, s.size() - run);
+}
+
+attrList::attr& attrList::push(std::string_view key, std::string_view val) {
+  if (size_ == items_.size()) items_.emplace_back();
+  attr& a = items_[size_++];
+  a.Key.assign(key);
+  a.Val.assign(val);
+  return a;
+}
+
+// ---- Attributes ----
+
+namespace {
+
+bool passes(const attrTable& rules, const htmltok::Attribute& a) {
+  const auto rule = rules.find(a.Key);
+  return rule != rules.end() &&
+         (rule->second.regexp == nullptr || rule->second.regexp->Match(a.Val));
+}
+
+// The attribute of an element that holds a URL the policy checks, or "" for none.
+std::string_view urlAttributeOf(std::string_view element) {
+  if (element == "a" || element == "area" || element == "link") return "href";
+  if (element == "blockquote" || element == "q") return "cite";
+  if (element == "img" || element == "script") return "src";
+  return "";
+}
+
+bool isLinkElement(std::string_view element) {
+  return element == "a" || element == "area" || element == "link";
+}
+
+// Gives every rel "nofollow", or adds a rel when there is none, when the element has an href.
+void addNoFollow(attrList& attrs) {
+  bool hasHref = false;
+  for (const attrList::attr& a : attrs)
+    hasHref = hasHref || a.Key == "href";
+  if (!hasHref) return;
+  bool relFound = false;
+  for (attrList::attr& a : attrs) {
+    if (a.Key != "rel") continue;
+    relFound = true;
+    if (a.Val.find("nofollow") == std::string::npos) a.Val += " nofollow";
+  }
+  if (!relFound) attrs.push("rel", "nofollow");
+}
+
+}  // namespace
+
+void Policy::sanitizeAttrs(std::string_view elementName, std::span<const htmltok::Attribute> attrs,
+                           const attrTable& elementAttrs, attrList& cleanAttrs) const {
+  cleanAttrs.clear();
+  // An element rule that rejects the value leaves the global rule a second chance.
+  for (const htmltok::Attribute& a : attrs) {
+    if (passes(elementAttrs, a) || passes(globalAttrs, a)) cleanAttrs.push(a.Key, a.Val);
+  }
+  if (cleanAttrs.empty()) return;
+
+  const std::string_view urlAttr = urlAttributeOf(elementName);
+  if (requireParseableURLs && !urlAttr.empty()) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < cleanAttrs.size(); ++i) {
+      attrList::attr& a = cleanAttrs[i];
+      if (a.Key == urlAttr) {
+        std::optional<std::string> normal = validURL(a.Val);
+        if (!normal) continue;
+        a.Val = std::move(*normal);
+      }
+      if (kept != i) std::swap(cleanAttrs[kept], a);
+      ++kept;
+    }
+    cleanAttrs.truncate(kept);
+  }
+
+  if (requireNoFollow && isLinkElement(elementName) && !cleanAttrs.empty()) {
+    addNoFollow(cleanAttrs);
+  }
+}
+
+// ---- URLs ----
+
+namespace {
+
+// A relative reference in normal form can read as something else once re-encoded: a colon in
+// its first segment as a scheme ("javascript%3A..." decodes to "javascript:..."), a leading
+// "//" as an authority. A dot segment in front keeps the reference and removes the doubt
+// (RFC 3986, section 4.2).
+std::string withoutAmbiguity(std::string ref) {
+  if (ref.starts_with("//")) return "/." + ref;
+  const std::string_view firstSegment = std::string_view(ref).substr(0, ref.find_first_of("/?#"));
+  if (firstSegment.find(':') != std::string_view::npos) return "./" + ref;
+  return ref;
+}
+
+}  // namespace
+
+std::optional<std::string> Policy::validURL(std::string_view rawurl) const {
+  if (!requireParseableURLs) return std::string(rawurl);
+  if (rawurl.find_first_of(" \t\n") != std::string_view::npos) return std::nullopt;
+
+  const std::optional<urlref::URL> u = urlref::Parse(rawurl);
+  if (!u) return std::nullopt;
+
+  if (!u->Scheme.empty()) {
+    const auto scheme = allowURLSchemes.find(u->Scheme);
+    if (scheme == allowURLSchemes.end()) return std::nullopt;
+    if (scheme->second.allow != nullptr && !scheme->second.allow(*u)) return std::nullopt;
+    return u->String();
+  }
+
+  if (!allowRelativeURLs) return std::nullopt;
+  std::string normal = u->String();
+  if (normal.empty()) return std::nullopt;
+  if (u->Host.empty() && !u->HasUser) normal = withoutAmbiguity(std::move(normal));
+  return normal;
+}
+
+// ---- The token loop ----
+
+namespace {
+
+class pass {
+ public:
+  pass(Policy& p, std::string_view html) : p(p), tokens(html) { out.reserve(html.size()); }
+
+  std::string run() {
+    for (;;) {
+      const Token& t = tokens.Next();
+      switch (t.Type) {
+        case TokenType::Error:
+          // Fail closed: only the plain end of the input keeps what was written.
+          if (!t.Eof) out.clear();
+          return std::move(out);
+        case TokenType::Doctype:
+        case TokenType::Comment:
+          break;
+        case TokenType::StartTag:
+          startTag(t);
+          break;
+        case TokenType::EndTag:
+          endTag(t.Data);
+          break;
+        case TokenType::SelfClosingTag:
+          selfClosingTag(t);
+          break;
+        case TokenType::Text:
+          text(t.Data);
+          break;
+      }
+    }
+  }
+
+ private:
+  // Filters the tag's attributes into cleanAttrs; false when the tag must be dropped because
+  // none survived and the element may not stand without them.
+  bool keepsAttrs(const Token& t, const attrTable& rules) {
+    cleanAttrs.clear();
+    if (!t.Attr.empty()) p.sanitizeAttrs(t.Data, t.Attr, rules, cleanAttrs);
+    return !cleanAttrs.empty() || p.setOfElementsAllowedWithoutAttrs.contains(t.Data);
+  }
+
+  void startTag(const Token& t) {
+    mostRecentlyStartedToken.assign(t.Data);
+    startTagWritten = false;
+    const auto el = p.elsAndAttrs.find(t.Data);
+    if (el == p.elsAndAttrs.end()) {
+      if (p.setOfElementsToSkipContent.contains(t.Data)) {
+        skipElementContent = true;
+        ++skippingElementsCount;
+      }
+      return;
+    }
+    if (!keepsAttrs(t, el->second)) {
+      closingTagToSkipStack.emplace_back(t.Data);
+      skipClosingTag = true;
+      return;
+    }
+    if (skipElementContent) return;
+    writeTag(t.Data, ">");
+    startTagWritten = true;
+  }
+
+  void endTag(std::string_view name) {
+    if (mostRecentlyStartedToken == name) mostRecentlyStartedToken.clear();
+    if (skipClosingTag && closingTagToSkipStack.back() == name) {
+      closingTagToSkipStack.pop_back();
+      skipClosingTag = !closingTagToSkipStack.empty();
+      return;
+    }
+    if (!p.elsAndAttrs.contains(name)) {
+      if (p.setOfElementsToSkipContent.contains(name) && skippingElementsCount > 0) {
+        if (--skippingElementsCount == 0) skipElementContent = false;
+      }
+      return;
+    }
+    if (skipElementContent) return;
+    out += "</";
+    out += name;
+    out += '>';
+  }
+
+  void selfClosingTag(const Token& t) {
+    const auto el = p.elsAndAttrs.find(t.Data);
+    if (el == p.elsAndAttrs.end() || !keepsAttrs(t, el->second) || skipElementContent) return;
+    writeTag(t.Data, "/>");
+  }
+
+  void text(std::string_view data) {
+    if (skipElementContent) return;
+    // Raw text of a script or style element goes out as it came, but only inside a start tag
+    // that was written: anywhere else it would be markup.
+    if (startTagWritten && (ascii::equalFold(mostRecentlyStartedToken, "script") ||
+                            ascii::equalFold(mostRecentlyStartedToken, "style"))) {
+      out += data;
+      return;
+    }
+    appendEscaped(out, data);
+  }
+
+  void writeTag(std::string_view name, std::string_view close) {
+    out += '<';
+    out += name;
+    for (const attrList::attr& a : cleanAttrs) {
+      out += ' ';
+      out += a.Key;
+      out += "=\"";
+      appendEscaped(out, a.Val);
+      out += '"';
+    }
+    out += close;
+  }
+
+  Policy& p;
+  htmltok::Tokenizer tokens;
+  std::string out;
+  bool skipElementContent = false;
+  std::size_t skippingElementsCount = 0;
+  bool skipClosingTag = false;
+  std::vector<std::string> closingTagToSkipStack;
+  std::string mostRecentlyStartedToken;
+  bool startTagWritten = false;  // whether the start tag of mostRecentlyStartedToken was written
+  attrList cleanAttrs;
+};
+
+}  // namespace
+
+std::string Policy::sanitize(std::string_view html) {
+  initTables();
+  return pass(*this, html).run();
+}
+
+std::string Policy::SanitizeBytes(std::string_view html) {
+  if (unitext::TrimSpace(html).empty()) return std::string(html);
+  return sanitize(html);
+}
+
+}  // namespace scourwell

@@ -1,0 +1,51 @@
+// The sanitising pass: Policy::SanitizeBytes re-tokenises an HTML fragment and writes back only
+// the tokens and attributes the policy allows, in one fixed form: tag and attribute names as
+// the tokenizer lower-cased them, every attribute value in double quotation marks, and text and
+// values with exactly six characters escaped (& ' < > " and carriage return). Comments and
+// doctypes are dropped; a tokenizer failure other than the end of the input gives an empty
+// result. Policy::validURL checks and normalises link and image addresses. Both are declared
+// in policy.h; this header adds the pieces the pass is made of.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scourwell/policy.h"
+
+namespace scourwell {
+
+// Attributes that survive filtering. Filtering one tag after another reuses the strings'
+// storage, so a long document allocates only while values keep outgrowing earlier ones.
+class attrList {
+ public:
+  struct attr {
+    std::string Key;
+    std::string Val;
+  };
+
+  void clear() { size_ = 0; }
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  attr& operator[](std::size_t i) { return items_[i]; }
+  const attr& operator[](std::size_t i) const { return items_[i]; }
+  attr* begin() { return items_.data(); }
+  attr* end() { return items_.data() + size_; }
+  const attr* begin() const { return items_.data(); }
+  const attr* end() const { return items_.data() + size_; }
+
+  attr& push(std::string_view key, std::string_view val);
+  // Keeps the first `n` attributes.
+  void truncate(std::size_t n) { size_ = n < size_ ? n : size_; }
+
+ private:
+  std::vector<attr> items_;
+  std::size_t size_ = 0;
+};
+
+// Appends `s` to `out` with & ' < > " and carriage return written as "&amp;", "&#39;",
+// "&lt;", "&gt;", "&#34;" and "&#13;"; every other byte is copied.
+void appendEscaped(std::string& out, std::string_view s);
+
+}  // namespace scourwell
