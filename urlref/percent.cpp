@@ -1,0 +1,96 @@
+// Percent-encoding tables and the escaping and unescaping loops.
+#include "urlref/percent.h"
+
+#include <array>
+
+namespace urlref {
+
+namespace {
+
+using Table = std::array<std::uint16_t, 256>;
+
+constexpr void mark(Table& t, std::string_view bytes, std::uint16_t cls) {
+  for (char c : bytes)
+    t[static_cast<unsigned char>(c)] |= cls;
+}
+
+constexpr Table makeTable() {
+  Table t{};
+  constexpr std::uint16_t everyClass = kHostOut | kUserInfoOut | kPathOut | kFragmentOut |
+                                       kPathAsWritten | kUserInfoIn | kUnreserved;
+  for (int c = 0; c < 256; ++c) {
+    bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (alnum) t[c] = everyClass;
+  }
+  mark(t, "-_.~", everyClass);
+  mark(t, "!$&'()*+,;=:[]<>\"", kHostOut);
+  mark(t, "$&+,;=", kUserInfoOut);
+  mark(t, "$&+,/:;=@", kPathOut);
+  mark(t, "$&+,/:;=?@", kFragmentOut);
+  mark(t, "!$&'()*+,;=:@[]/", kPathAsWritten);
+  mark(t, "!$&'()*+,;=:@", kUserInfoIn);
+  mark(t, "!$&'()*+,;=", kSubDelim);
+  return t;
+}
+
+constexpr Table byteClasses = makeTable();
+
+constexpr char upperHex[] = "0123456789ABCDEF";
+
+}  // namespace
+
+bool InClass(unsigned char c, std::uint16_t classes) {
+  return (byteClasses[c] & classes) == classes;
+}
+
+bool IsHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 0;
+}
+
+bool ValidEscapeAt(std::string_view s, std::size_t i) {
+  return i + 2 < s.size() && s[i] == '%' && IsHex(s[i + 1]) && IsHex(s[i + 2]);
+}
+
+void AppendEscaped(std::string& out, std::string_view s, ByteClass outClass) {
+  for (char c : s) {
+    auto b = static_cast<unsigned char>(c);
+    if (InClass(b, outClass)) {
+      out.push_back(c);
+    } else {
+      out.push_back('%');
+      out.push_back(upperHex[b >> 4]);
+      out.push_back(upperHex[b & 0xF]);
+    }
+  }
+}
+
+std::string Escape(std::string_view s, ByteClass outClass) {
+  std::string out;
+  out.reserve(s.size());
+  AppendEscaped(out, s, outClass);
+  return out;
+}
+
+std::optional<std::string> Unescape(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '%') {
+      out.push_back(s[i]);
+      continue;
+    }
+    if (!ValidEscapeAt(s, i)) return std::nullopt;
+    out.push_back(static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2])));
+    i += 2;
+  }
+  return out;
+}
+
+}  // namespace urlref
