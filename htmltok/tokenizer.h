@@ -2,12 +2,21 @@
 // data state with no tree builder behind it. It decides raw-text handling itself: after a start
 // tag of iframe, noembed, noframes, noscript, plaintext, script, style, textarea, title or xmp,
 // the content up to the matching end tag is one text token.
+//
+// Where it departs from a plain tokenizer of the standard, for the sanitiser's sake: repeated
+// attributes are all kept; a start tag whose last byte before ">" is "/" is self-closing even
+// when that "/" ends an unquoted value; "</>" is an empty comment; a doctype's data is its
+// lower-cased name only. Input is taken as bytes: invalid UTF-8 passes through unchanged.
+// Tokenizing never fails: every byte sequence ends in the Error token with Eof set.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "htmltok/arena.h"
+#include "htmltok/rawtext.h"
 
 namespace htmltok {
 
@@ -39,14 +48,27 @@ class Tokenizer {
   const Token& Next();
 
  private:
-  // Implementation state lives here (see tokenizer.cpp).
-  struct State;
+  const Token& end();
+  const Token& rawText();
+  const Token& text();
+  const Token& markup();
+  const Token& tag(bool isEnd);
+  const Token& markupDeclaration();
+  const Token& comment();
+  const Token& bogusComment(std::size_t from);
+  const Token& doctype();
+
+  // Tag attribute parsing, one step each; they return false when the input ends in the tag.
+  bool attribute(std::size_t& i, bool keep);
+  bool attributeValue(std::size_t& i, std::string_view& val, bool keep);
+
   std::string_view input_;
   std::size_t pos_ = 0;
   Token token_;
-  std::string scratch_;
-  std::vector<std::string> attrScratch_;
-  std::string rawTextEnd_;  // name of the raw-text element whose end tag is awaited, if any
+  std::string text_;        // rewritten text, comment or doctype data of the current token
+  std::string field_;       // one rewritten tag name, key or value before it goes to fields_
+  detail::Arena fields_;    // the current tag's rewritten names, keys and values
+  detail::RawElement raw_;  // the raw-text element whose content comes next, if any
   bool done_ = false;
 };
 

@@ -1,0 +1,49 @@
+// Byte classes of the tokenizer and the rewriting of the spans it delivers: line ends, NUL,
+// character references and ASCII case. A span that needs none of it is not copied.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace htmltok::detail {
+
+enum class Rule {
+  Data,       // text in the data state: references (text rules) and line ends; NUL stays
+  RcData,     // textarea and title: references (text rules), line ends, NUL to U+FFFD
+  Raw,        // other raw text, comments: line ends, NUL to U+FFFD
+  AttrValue,  // references (attribute rules), line ends, NUL to U+FFFD
+  Name,       // tag names, attribute keys, doctype names: A-Z lower-cased, NUL to U+FFFD
+};
+
+// False when `span` needs no rewriting under `rule`. Otherwise replaces the content of `out` by
+// the rewritten span and returns true.
+bool Rewrite(std::string_view span, Rule rule, std::string& out);
+
+// `span` itself, or its rewriting in `out`.
+inline std::string_view Rewritten(std::string_view span, Rule rule, std::string& out) {
+  return Rewrite(span, rule, out) ? std::string_view(out) : span;
+}
+
+// The standard's white space after line ends are normalised; a carriage return counts too
+// because it becomes a line feed.
+inline bool IsSpace(char c) {
+  return c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\r';
+}
+
+inline bool IsAlpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+inline char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+// Whether `s` starts with `lower` (lower-case ASCII) when A-Z in `s` are folded.
+inline bool StartsWithFolded(std::string_view s, std::string_view lower) {
+  if (s.size() < lower.size()) return false;
+  for (std::size_t i = 0; i < lower.size(); ++i)
+    if (LowerAscii(s[i]) != lower[i]) return false;
+  return true;
+}
+
+}  // namespace htmltok::detail

@@ -1,0 +1,169 @@
+// html-tokens: reads HTML on standard input and prints the tokenizer's tokens, one JSON object
+// a line, in order, ending with the error token:
+//   {"type":"text","data":"..."}   {"type":"start","name":"a","attrs":[["href","/x"]]}
+//   {"type":"selfclosing",...}     {"type":"end","name":"a"}
+//   {"type":"comment","data":"..."}   {"type":"doctype","data":"..."}
+//   {"type":"error","eof":true}
+// Bytes that are not part of valid UTF-8 are written as \u00XX escapes of their value.
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "htmltok/tokenizer.h"
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence at the start of `s`, or 0.
+std::size_t utf8Length(std::string_view s) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char c = b(0);
+  std::size_t n = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (s.size() < n || b(1) < lo || b(1) > hi) return 0;
+  for (std::size_t i = 2; i < n; ++i)
+    if (b(i) < 0x80 || b(i) > 0xBF) return 0;
+  return n;
+}
+
+void appendEscapedByte(std::string& out, unsigned char c) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\u00";
+  out += kHex[c >> 4];
+  out += kHex[c & 0xF];
+}
+
+void appendJSONString(std::string& out, std::string_view s) {
+  out += '"';
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      const std::size_t n = utf8Length(s.substr(i));
+      if (n == 0) {
+        appendEscapedByte(out, c);
+        ++i;
+      } else {
+        out.append(s.substr(i, n));
+        i += n;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          appendEscapedByte(out, c);
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+    ++i;
+  }
+  out += '"';
+}
+
+void appendTag(std::string& out, std::string_view type, const htmltok::Token& t) {
+  out += "{\"type\":\"";
+  out += type;
+  out += "\",\"name\":";
+  appendJSONString(out, t.Data);
+  if (t.Type != htmltok::TokenType::EndTag) {
+    out += ",\"attrs\":[";
+    for (std::size_t i = 0; i < t.Attr.size(); ++i) {
+      if (i > 0) out += ',';
+      out += '[';
+      appendJSONString(out, t.Attr[i].Key);
+      out += ',';
+      appendJSONString(out, t.Attr[i].Val);
+      out += ']';
+    }
+    out += ']';
+  }
+  out += '}';
+}
+
+void appendData(std::string& out, std::string_view type, std::string_view data) {
+  out += "{\"type\":\"";
+  out += type;
+  out += "\",\"data\":";
+  appendJSONString(out, data);
+  out += '}';
+}
+
+// Appends one token's line; false for the error token, which ends the stream.
+bool appendToken(std::string& out, const htmltok::Token& t) {
+  using htmltok::TokenType;
+  switch (t.Type) {
+    case TokenType::Error:
+      out += t.Eof ? "{\"type\":\"error\",\"eof\":true}\n" : "{\"type\":\"error\",\"eof\":false}\n";
+      return false;
+    case TokenType::Text:
+      appendData(out, "text", t.Data);
+      break;
+    case TokenType::StartTag:
+      appendTag(out, "start", t);
+      break;
+    case TokenType::SelfClosingTag:
+      appendTag(out, "selfclosing", t);
+      break;
+    case TokenType::EndTag:
+      appendTag(out, "end", t);
+      break;
+    case TokenType::Comment:
+      appendData(out, "comment", t.Data);
+      break;
+    case TokenType::Doctype:
+      appendData(out, "doctype", t.Data);
+      break;
+  }
+  out += '\n';
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  std::ios::sync_with_stdio(false);
+  const std::string input{std::istreambuf_iterator<char>(std::cin),
+                          std::istreambuf_iterator<char>()};
+  htmltok::Tokenizer tokens(input);
+  std::string out;
+  constexpr std::size_t kFlushAt = 1 << 16;
+  bool more = true;
+  while (more) {
+    more = appendToken(out, tokens.Next());
+    if (out.size() >= kFlushAt || !more) {
+      if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) return 1;
+      out.clear();
+    }
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
