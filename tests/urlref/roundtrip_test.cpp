@@ -2,6 +2,8 @@
 // that means the same parts when read again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -115,7 +117,11 @@ bool samePath(const std::string& again, const std::string& original) {
   return again == original || again == "./" + original || again == "/." + original;
 }
 
-void checkRoundTrip(std::string_view in) {
+void checkRoundTrip(std::string_view text) {
+  // An exact-size heap copy, so that a read past the end is caught under AddressSanitizer.
+  std::unique_ptr<char[]> copy(new char[text.size()]);
+  std::copy(text.begin(), text.end(), copy.get());
+  std::string_view in(copy.get(), text.size());
   auto u = Parse(in);
   if (!u) return;
   std::string s = u->String();
@@ -157,6 +163,21 @@ TEST(RoundTrip, RandomBytes) {
       s.push_back(static_cast<char>(byte(rng)));
     checkRoundTrip(s);
     if (HasFailure()) return;
+  }
+}
+
+// Views cut inside an escape, with hex digits in the buffer right after them: the parser must
+// see only the view.
+TEST(RoundTrip, NeverReadsPastTheView) {
+  struct Cut {
+    std::string_view buffer;
+    std::size_t len;
+  };
+  const Cut cuts[] = {
+      {"/a%4F", 4}, {"/a%41", 3}, {"#%4F", 3}, {"//%C3%A9/", 4}, {"//u%41@h/", 5}, {"//h%2541/", 5},
+  };
+  for (const Cut& c : cuts) {
+    EXPECT_FALSE(Parse(c.buffer.substr(0, c.len))) << c.buffer.substr(0, c.len);
   }
 }
 
