@@ -1,6 +1,6 @@
-// Host checks. Hosts may only percent-encode bytes from 0x80 up (and "%" itself as "%25"):
-// an escaped ASCII byte would let a host hide a delimiter such as "/" or "@" from a later
-// reader of the normal form.
+// Host checks. A host may percent-encode only bytes from 0x80 up, and "%" itself as "%25": no
+// host needs an escaped ASCII byte, and decoding one could put a delimiter such as "/" or "@"
+// into the decoded host that a later reader would split on.
 #include "urlref/host.h"
 
 #include "urlref/percent.h"
