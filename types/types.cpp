@@ -38,12 +38,15 @@ Rank matchName(std::string_view key, std::string_view field) {
 // Our own wording of a syntax error. The library's message is consulted only up to the point
 // where it starts quoting the input ("; last read: '..."); what precedes is the library's fixed
 // text, and even that is only matched, never copied.
-std::string describeSyntaxError(std::size_t position, const nlohmann::detail::exception& ex) {
+std::string describeSyntaxError(std::size_t position, const nlohmann::detail::exception& ex,
+                                bool afterValue) {
   std::string_view msg = ex.what();
   msg = msg.substr(0, msg.find("; last read: '"));
   const auto has = [&](std::string_view part) { return msg.find(part) != std::string_view::npos; };
   const char* kind = "unexpected token";
-  if (ex.id == 406) {
+  if (afterValue) {
+    kind = "data after the JSON value";
+  } else if (ex.id == 406) {
     kind = "number out of range";
   } else if (has("unexpected end of input")) {
     kind = "unexpected end of input";
@@ -59,8 +62,6 @@ std::string describeSyntaxError(std::size_t position, const nlohmann::detail::ex
     kind = "malformed number";
   } else if (has("invalid literal") || has("invalid BOM") || has("invalid comment")) {
     kind = "unexpected character";
-  } else if (has("expected end of input")) {
-    kind = "data after the JSON value";
   }
   // The parser counts the offending byte (or the end of the input) as read.
   const std::size_t offset = position == 0 ? 0 : position - 1;
@@ -89,7 +90,7 @@ class EnvelopeDecoder {
   bool end_array() { return close(); }
   bool parse_error(std::size_t position, const std::string&,
                    const nlohmann::detail::exception& ex) {
-    syntaxError_ = describeSyntaxError(position, ex);
+    syntaxError_ = describeSyntaxError(position, ex, topDone_);
     return false;
   }
 
@@ -127,6 +128,7 @@ class EnvelopeDecoder {
   std::size_t skipDepth_ = 0;  // open containers inside a skipped member
   bool failed_ = false;        // a type fault was found: only check the syntax from here on
   bool tooDeep_ = false;
+  bool topDone_ = false;  // the top-level value is complete: only white space may follow
   std::optional<std::string> syntaxError_;
   std::optional<std::string> typeError_;
 
@@ -179,6 +181,7 @@ void EnvelopeDecoder::afterValue() {
 }
 
 bool EnvelopeDecoder::scalar(const char* type) {
+  if (depth_ == 0) topDone_ = true;
   if (failed_ || skipDepth_ > 0) return true;
   if (slot_ == Slot::Skip) {
     afterValue();
@@ -212,6 +215,7 @@ bool EnvelopeDecoder::scalar(const char* type) {
 }
 
 bool EnvelopeDecoder::string(std::string& s) {
+  if (depth_ == 0) topDone_ = true;
   if (failed_ || skipDepth_ > 0) return true;
   switch (slot_) {
     case Slot::HeaderValue:
@@ -298,7 +302,7 @@ bool EnvelopeDecoder::open(bool object) {
 }
 
 bool EnvelopeDecoder::close() {
-  --depth_;
+  if (--depth_ == 0) topDone_ = true;
   if (failed_) return true;
   if (skipDepth_ > 0) {
     if (--skipDepth_ == 0) afterValue();
