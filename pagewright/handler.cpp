@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "scourwell/policies.h"
 #include "tarnwick/markdown.h"
 
 namespace {
@@ -47,7 +48,10 @@ int main() {
   // A reader that goes away must not kill us with a signal; the write just fails.
   std::signal(SIGPIPE, SIG_IGN);
   std::string input = readAll(STDIN_FILENO);
-  std::string page = tarnwick::Run(input, {tarnwick::WithNoExtensions()});
+  std::string fragment = tarnwick::Run(input, {tarnwick::WithNoExtensions()});
+  input = std::string();  // the document is no longer needed; give its memory back
+  std::string page = scourwell::UGCPolicy().SanitizeBytes(fragment);
+  fragment = std::string();
   page.push_back('\n');
   writeAll(STDOUT_FILENO, page);
   return 0;

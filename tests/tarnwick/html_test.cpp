@@ -16,7 +16,8 @@ class Builder {
  public:
   Node* B(NodeType t, std::initializer_list<Node*> kids = {}) {
     Node* n = tree_.NewNode(t);
-    for (Node* k : kids) n->AppendChild(k);
+    for (Node* k : kids)
+      n->AppendChild(k);
     return n;
   }
   Node* Leaf(NodeType t, std::string_view lit) {
@@ -119,7 +120,8 @@ TEST(HTMLRenderer, Lists) {
       {b.Doc({b.L(true, {b.I({b.B(NodeType::BlockQuote, {b.P("q")})})})}),
        "<ul>\n<li>\n<blockquote>\n<p>q</p>\n</blockquote>\n</li>\n</ul>\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+  for (const Case& c : cases)
+    EXPECT_EQ(c.got, c.want);
 }
 
 TEST(HTMLRenderer, InlineKinds) {

@@ -29,8 +29,7 @@ class RecordingRenderer : public Renderer {
 
 TEST(Run, CallsHeaderNodesFooterInOrder) {
   auto r = std::make_shared<RecordingRenderer>();
-  EXPECT_EQ(Run("a\n", {WithRenderer(r)}),
-            "HDocument+ Paragraph+ Text+ Paragraph- Document- F");
+  EXPECT_EQ(Run("a\n", {WithRenderer(r)}), "HDocument+ Paragraph+ Text+ Paragraph- Document- F");
 }
 
 TEST(Run, FooterFollowsAStoppedWalk) {
@@ -76,7 +75,9 @@ TEST(New, SetsTheFixedFieldsAfterTheOptions) {
   EXPECT_EQ(p->inlineCallback['~'], nullptr);
 }
 
-std::string html(std::string_view md) { return Run(md, {WithNoExtensions()}); }
+std::string html(std::string_view md) {
+  return Run(md, {WithNoExtensions()});
+}
 
 TEST(Paragraphs, BlankLinesSeparateAndSpacesAreTrimmed) {
   struct Case {
@@ -95,7 +96,8 @@ TEST(Paragraphs, BlankLinesSeparateAndSpacesAreTrimmed) {
       {"\ta", "<pre><code>a\n</code></pre>\n"},
       {"a\t", "<p>a\t</p>\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(html(c.md), c.want) << c.md;
+  for (const Case& c : cases)
+    EXPECT_EQ(html(c.md), c.want) << c.md;
 }
 
 TEST(Paragraphs, AnyBytesAreAccepted) {

@@ -44,7 +44,8 @@ TEST(Walk, SkipLeavesOutChildrenAndTheLeavingVisit) {
   list->AppendChild(item);
   doc->AppendChild(para);
   auto skipLists = [](Node* n, bool) { return n->Type == NodeType::List ? WalkSkip : WalkNext; };
-  EXPECT_EQ(visits(doc, skipLists), (V{"Document+", "List+", "Paragraph+", "Paragraph-", "Document-"}));
+  EXPECT_EQ(visits(doc, skipLists),
+            (V{"Document+", "List+", "Paragraph+", "Paragraph-", "Document-"}));
 
   // Skipping the last child goes on with the parent's leaving visit.
   para->Unlink();
@@ -59,7 +60,9 @@ TEST(Walk, StopEndsAtOnceAndSkipOnLeafActsAsNext) {
   auto stopAtCode = [](Node* n, bool) { return n->Type == NodeType::Code ? WalkStop : WalkSkip; };
   // WalkSkip on the entering Paragraph leaves out everything; on the Text leaf it acts as next.
   EXPECT_EQ(visits(para, stopAtCode), (V{"Paragraph+"}));
-  auto skipLeaves = [](Node* n, bool) { return n->Type == NodeType::Code ? WalkStop : n->Type == NodeType::Text ? WalkSkip : WalkNext; };
+  auto skipLeaves = [](Node* n, bool) {
+    return n->Type == NodeType::Code ? WalkStop : n->Type == NodeType::Text ? WalkSkip : WalkNext;
+  };
   EXPECT_EQ(visits(para, skipLeaves), (V{"Paragraph+", "Text+", "Code+"}));
 }
 
