@@ -1,9 +1,223 @@
-// Block constructs, paragraphs and lists.
+// Block constructs, paragraphs and lists. Each reader takes its construct from the front of the
+// data (always the start of a line), attaches what it finds below the parser's tip and returns
+// the number of bytes it consumed. Quotes, code blocks and list items gather their text in
+// working buffers owned by the tree; a buffer is filled completely before any node views it.
 #include "tarnwick/block.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
 
 namespace tarnwick {
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+// Tags that open an HTML block, matched exactly (so lower case only). "ins" and "del" are here
+// but refused as openers, since they are as often inline as block.
+constexpr std::array<std::string_view, 38> blockTags = {
+    "blockquote", "del",   "div",    "dl",         "fieldset", "form",   "h1",     "h2",
+    "h3",         "h4",    "h5",     "h6",         "iframe",   "ins",    "math",   "noscript",
+    "ol",         "pre",   "p",      "script",     "style",    "table",  "ul",     "address",
+    "article",    "aside", "canvas", "figcaption", "figure",   "footer", "header", "hgroup",
+    "main",       "nav",   "output", "progress",   "section",  "video",
+};
+constexpr std::size_t kLongestBlockTag = 10;
+
+bool isAsciiAlnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool isSpaceOrTab(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// Number of leading spaces, at most `max`.
+std::size_t countSpaces(std::string_view data, std::size_t max) {
+  std::size_t i = 0;
+  while (i < max && i < data.size() && data[i] == ' ')
+    ++i;
+  return i;
+}
+
+// End of the line that starts at `beg`: just past its line feed, or the end of the data.
+std::size_t lineEnd(std::string_view data, std::size_t beg) {
+  std::size_t i = skipUntilChar(data, beg, '\n');
+  return i < data.size() ? i + 1 : i;
+}
+
+// --- HTML blocks ---
+
+// The tag after an opening "<" and its index in `blockTags` (-1: not a block tag).
+struct FoundTag {
+  std::string_view name;
+  int index = -1;
+};
+
+FoundTag htmlFindTag(std::string_view data) {
+  std::size_t i = 0;
+  // A run longer than any block tag cannot match; there is no need to read all of it.
+  while (i < data.size() && i <= kLongestBlockTag && isAsciiAlnum(data[i]))
+    ++i;
+  FoundTag tag{data.substr(0, i)};
+  if (i > kLongestBlockTag) return tag;
+  for (std::size_t k = 0; k < blockTags.size(); ++k) {
+    if (blockTags[k] == tag.name) tag.index = static_cast<int>(k);
+  }
+  return tag;
+}
+
+// `data` starts at a "</". Bytes from there to the end of the block when "</tag>" closes it:
+// the rest of its line is blank and so is the next line (or the data ends); else 0.
+std::size_t htmlFindEnd(std::string_view tag, std::string_view data) {
+  std::size_t close = 2 + tag.size();
+  if (data.size() <= close || data.substr(0, 2) != "</" || data.substr(2, tag.size()) != tag ||
+      data[close] != '>') {
+    return 0;
+  }
+  std::size_t n = close + 1;
+  std::size_t blank = isEmpty(data.substr(n));
+  if (blank == 0) return 0;
+  n += blank;
+  if (n >= data.size()) return n;
+  std::size_t next = isEmpty(data.substr(n));
+  return next > 0 ? n + next : 0;
+}
+
+// The closer search as first written: every "</" after the opener, in order, until one closes
+// the block or too few bytes remain. Position of the closer's "<", or npos.
+std::size_t findCloserPlain(std::string_view data, std::string_view tag) {
+  std::size_t i = 1;
+  for (;;) {
+    ++i;
+    while (i < data.size() && !(data[i - 1] == '<' && data[i] == '/'))
+      ++i;
+    if (i + 2 + tag.size() >= data.size()) return npos;
+    if (htmlFindEnd(tag, data.substr(i - 1)) > 0) return i - 1;
+  }
+}
+
+// The same search over occurrences of "</tag>" only: any other "</" fails `htmlFindEnd`, and
+// the length cut-off of the plain loop only ever stops candidates that would fail anyway.
+std::size_t findCloserFrom(std::string_view data, std::size_t from, std::string_view tag) {
+  std::array<char, kLongestBlockTag + 3> buf{};
+  buf[0] = '<';
+  buf[1] = '/';
+  std::copy(tag.begin(), tag.end(), buf.begin() + 2);
+  buf[2 + tag.size()] = '>';
+  std::string_view needle(buf.data(), tag.size() + 3);
+  for (std::size_t q = data.find(needle, from); q != npos; q = data.find(needle, q + 1)) {
+    if (htmlFindEnd(tag, data.substr(q)) > 0) return q;
+  }
+  return npos;
+}
+
+// The scan memory for the buffer `data` belongs to, or nullptr when scans run plain.
+Markdown::blockScanLevel* scanLevel(Markdown& p, std::size_t nesting) {
+  if (p.plainBlockScans || nesting >= p.blockScans.size()) return nullptr;
+  return &p.blockScans[nesting];
+}
+
+// First match at or after `data[from]`, reusing what an earlier scan of the same buffer found:
+// a scan that started at or before `from` and found nothing before it has the answer.
+template <typename Scan>
+std::size_t remembered(Markdown::blockScanHorizon& h, std::string_view data, std::size_t from,
+                       Scan scan) {
+  const char* end = data.data() + data.size();
+  const char* start = data.data() + from;
+  if (h.end == end && h.from <= start && (h.found == nullptr || h.found >= start)) {
+    return h.found == nullptr ? npos : static_cast<std::size_t>(h.found - data.data());
+  }
+  std::size_t q = scan(data, from);
+  h = {end, start, q == npos ? nullptr : data.data() + q};
+  return q;
+}
+
+std::size_t findCloser(Markdown& p, std::string_view data, const FoundTag& tag) {
+  Markdown::blockScanLevel* level = scanLevel(p, static_cast<std::size_t>(p.nesting));
+  if (level == nullptr) return findCloserPlain(data, tag.name);
+  return remembered(level->closer[tag.index], data, 1, [&](std::string_view d, std::size_t from) {
+    return findCloserFrom(d, from, tag.name);
+  });
+}
+
+// `inlineHTMLComment` with the "-->" search remembered per buffer.
+std::size_t blockCommentLength(Markdown& p, std::string_view data) {
+  Markdown::blockScanLevel* level = scanLevel(p, static_cast<std::size_t>(p.nesting));
+  if (level == nullptr) return inlineHTMLComment(data);
+  if (data.size() < 5 || data.substr(0, 4) != "<!--") return 0;
+  std::size_t q = remembered(level->comment, data, 3, [](std::string_view d, std::size_t from) {
+    return d.find("-->", from);
+  });
+  return q == npos ? 0 : q + 3;
+}
+
+// Adds the block without the line feeds at its end; spaces or tabs before them stay.
+void addHTMLBlock(Markdown& p, std::string_view block) {
+  while (!block.empty() && block.back() == '\n')
+    block.remove_suffix(1);
+  p.addChild(NodeType::HTMLBlock)->Literal = block;
+}
+
+// --- Lists ---
+
+// What a line after an item's first one means for the item.
+enum class LineFate {
+  Belongs,   // appended to the item
+  EndsItem,  // starts the next item of the same list
+  EndsList,  // ends the item and the list
+};
+
+// The item being read: its buffer and what the lines so far have shown.
+struct ItemState {
+  std::size_t itemIndent = 0;
+  std::string& buf;
+  std::size_t sublist = 0;
+  bool blankBefore = false;
+};
+
+bool isItemLine(std::string_view chunk) {
+  return (uliPrefix(chunk) > 0 && !isHRule(chunk)) || oliPrefix(chunk) > 0 || dliPrefix(chunk) > 0;
+}
+
+// Applies the rules for one non-blank line, already stripped of `indent`, to the item.
+LineFate classifyLine(Markdown& p, ItemState& s, std::string_view chunk, std::size_t indent,
+                      ListType& flags) {
+  if (isItemLine(chunk)) {
+    if (s.blankBefore) flags |= ListItemHasBlock;
+    if (indent <= s.itemIndent) return LineFate::EndsItem;
+    if (s.sublist == 0) s.sublist = s.buf.size();
+  } else if (isPrefixHeading(p, chunk)) {
+    if (s.blankBefore && indent < 4) {
+      flags |= ListItemLast;
+      return LineFate::EndsList;
+    }
+    flags |= ListItemHasBlock;
+  } else if (s.blankBefore) {
+    if (indent < 4) {
+      flags |= ListItemLast;
+      return LineFate::EndsList;
+    }
+    s.buf += '\n';
+    flags |= ListItemHasBlock;
+  }
+  return LineFate::Belongs;
+}
+
+// Parses the gathered text of an item into its children.
+void parseItem(Markdown& p, std::string_view text, std::size_t sublist, ListType flags) {
+  bool blockMode = (flags & ListItemHasBlock) != 0 && (flags & ListTerm) == 0;
+  std::string_view head = sublist > 0 ? text.substr(0, sublist) : text;
+  if (blockMode) {
+    p.block(head);
+  } else {
+    p.addBlock(NodeType::Paragraph, head);
+  }
+  if (sublist > 0) p.block(text.substr(sublist));
+}
+
+}  // namespace
 
 // --- Paragraphs and blank lines ---
 
@@ -66,10 +280,264 @@ std::size_t paragraph(Markdown& p, std::string_view data) {
   return data.size();
 }
 
+// --- Headings ---
+
+bool isPrefixHeading(Markdown&, std::string_view data) {
+  return !data.empty() && data[0] == '#';
+}
+
+std::size_t prefixHeading(Markdown& p, std::string_view data) {
+  int level = 0;
+  while (level < 6 && static_cast<std::size_t>(level) < data.size() && data[level] == '#')
+    ++level;
+  std::size_t i = skipChar(data, static_cast<std::size_t>(level), ' ');
+  std::size_t end = skipUntilChar(data, i, '\n');
+  std::size_t skip = end;
+  // Closing hash marks need no space before them, and may eat into the opening ones.
+  while (end > 0 && data[end - 1] == '#' && !isBackslashEscaped(data, end - 1))
+    --end;
+  while (end > 0 && data[end - 1] == ' ')
+    --end;
+  if (end > i) {
+    Node* h = p.addBlock(NodeType::Heading, data.substr(i, end - i));
+    h->Level = level;
+  }
+  return skip;  // the line feed is left to the dispatch, which skips it as a blank line
+}
+
+int isUnderlinedHeading(std::string_view data) {
+  if (data.empty() || (data[0] != '=' && data[0] != '-')) return 0;
+  char c = data[0];
+  std::size_t i = skipChar(data, 1, c);
+  i = skipChar(data, i, ' ');
+  if (i >= data.size() || data[i] != '\n') return 0;
+  return c == '=' ? 1 : 2;
+}
+
+// --- HTML blocks ---
+
+std::size_t html(Markdown& p, std::string_view data, bool doRender) {
+  if (data.empty() || data[0] != '<') return 0;
+  FoundTag tag = htmlFindTag(data.substr(1));
+  if (tag.index < 0) {
+    if (std::size_t n = htmlComment(p, data, doRender); n > 0) return n;
+    return htmlHr(p, data, doRender);
+  }
+  if (tag.name == "ins" || tag.name == "del") return 0;
+  std::size_t closer = findCloser(p, data, tag);
+  if (closer == npos) return 0;
+  std::size_t length = closer + htmlFindEnd(tag.name, data.substr(closer));
+  if (doRender) addHTMLBlock(p, data.substr(0, length));
+  return length;
+}
+
+std::size_t htmlComment(Markdown& p, std::string_view data, bool doRender) {
+  std::size_t n = blockCommentLength(p, data);
+  if (n == 0) return 0;
+  std::size_t blank = isEmpty(data.substr(n));
+  if (blank == 0) return 0;
+  n += blank;
+  if (doRender) addHTMLBlock(p, data.substr(0, n));
+  return n;
+}
+
+std::size_t htmlHr(Markdown& p, std::string_view data, bool doRender) {
+  if (data.size() < 4 || data[0] != '<' || (data[1] != 'h' && data[1] != 'H') ||
+      (data[2] != 'r' && data[2] != 'R') || (data[3] != ' ' && data[3] != '/' && data[3] != '>')) {
+    return 0;
+  }
+  std::size_t i = 3;
+  while (i < data.size() && data[i] != '>' && data[i] != '\n')
+    ++i;
+  if (i == data.size() || data[i] != '>') return 0;
+  std::size_t blank = isEmpty(data.substr(i + 1));
+  if (blank == 0) return 0;
+  std::size_t n = i + 1 + blank;
+  if (doRender) addHTMLBlock(p, data.substr(0, n));
+  return n;
+}
+
+std::size_t inlineHTMLComment(std::string_view data) {
+  if (data.size() < 5 || data.substr(0, 4) != "<!--") return 0;
+  // The closing dashes may overlap the opening ones: "<!--->" is a whole comment.
+  std::size_t q = data.find("-->", 3);
+  return q == npos ? 0 : q + 3;
+}
+
+// --- Rules, quotes, code ---
+
+bool isHRule(std::string_view data) {
+  std::size_t i = countSpaces(data, 3);
+  if (i >= data.size()) return false;
+  char c = data[i];
+  if (c != '*' && c != '-' && c != '_') return false;
+  int marks = 0;
+  for (; i < data.size() && data[i] != '\n'; ++i) {
+    if (data[i] == c) {
+      ++marks;
+    } else if (data[i] != ' ') {
+      return false;
+    }
+  }
+  return marks >= 3;
+}
+
+std::size_t quotePrefix(std::string_view data) {
+  std::size_t i = countSpaces(data, 3);
+  if (i >= data.size() || data[i] != '>') return 0;
+  ++i;
+  return i < data.size() && data[i] == ' ' ? i + 1 : i;
+}
+
+bool terminateBlockquote(std::string_view data, std::size_t beg, std::size_t end) {
+  if (isEmpty(data.substr(beg)) == 0) return false;  // a lazy continuation line
+  if (end >= data.size()) return true;
+  std::string_view next = data.substr(end);
+  return quotePrefix(next) == 0 && isEmpty(next) == 0;
+}
+
+std::size_t quote(Markdown& p, std::string_view data) {
+  Node* node = p.addChild(NodeType::BlockQuote);
+  // At the nesting limit `block` drops the content, so there is no point in gathering it.
+  std::string* buf = p.nesting < p.maxNesting ? &p.tree.NewBuffer() : nullptr;
+  std::size_t beg = 0;
+  while (beg < data.size()) {
+    std::size_t end = lineEnd(data, beg);
+    std::size_t take = beg;
+    if (std::size_t prefix = quotePrefix(data.substr(beg)); prefix > 0) {
+      take = beg + prefix;
+    } else if (terminateBlockquote(data, beg, end)) {
+      beg = end;  // the blank line that ends the quote goes with it
+      break;
+    }
+    if (buf != nullptr) buf->append(data.substr(take, end - take));
+    beg = end;
+  }
+  if (buf != nullptr) p.block(*buf);
+  p.closeBlock(node);
+  return beg;
+}
+
+std::size_t code(Markdown& p, std::string_view data) {
+  std::string& buf = p.tree.NewBuffer();
+  std::size_t beg = 0;
+  while (beg < data.size()) {
+    std::size_t end = lineEnd(data, beg);
+    bool blank = isEmpty(data.substr(beg)) > 0;
+    std::size_t prefix = 0;
+    if (data[beg] == '\t') {
+      prefix = 1;
+    } else if (data.substr(beg, 4) == "    ") {
+      prefix = 4;
+    }
+    if (prefix == 0 && !blank) break;
+    if (blank) {
+      buf += '\n';
+    } else {
+      buf.append(data.substr(beg + prefix, end - beg - prefix));
+    }
+    beg = end;
+  }
+  while (!buf.empty() && buf.back() == '\n')
+    buf.pop_back();
+  buf += '\n';
+  Node* node = p.addChild(NodeType::CodeBlock);
+  node->Literal = buf;
+  node->IsFenced = false;
+  return beg;
+}
+
+// --- Lists ---
+
+std::size_t uliPrefix(std::string_view data) {
+  std::size_t i = countSpaces(data, 3);
+  if (i + 2 > data.size()) return 0;
+  char c = data[i];
+  if ((c != '*' && c != '+' && c != '-') || !isSpaceOrTab(data[i + 1])) return 0;
+  return i + 2;
+}
+
+std::size_t oliPrefix(std::string_view data) {
+  std::size_t i = countSpaces(data, 3);
+  std::size_t digits = i;
+  while (i < data.size() && data[i] >= '0' && data[i] <= '9')
+    ++i;
+  if (i == digits || i + 2 > data.size()) return 0;
+  if (data[i] != '.' || !isSpaceOrTab(data[i + 1])) return 0;
+  return i + 2;
+}
+
+std::size_t dliPrefix(std::string_view data) {
+  if (data.size() < 2 || data[0] != ':' || !isSpaceOrTab(data[1])) return 0;
+  return 2;
+}
+
+std::size_t list(Markdown& p, std::string_view data, ListType flags) {
+  flags |= ListItemFirst;
+  Node* node = p.addChild(NodeType::List);
+  node->ListFlags = flags;
+  node->Tight = true;
+  std::size_t i = 0;
+  for (;;) {
+    std::size_t n = listItem(p, data.substr(i), flags);
+    if ((flags & ListItemHasBlock) != 0) node->Tight = false;
+    i += n;
+    if (n == 0 || (flags & ListItemLast) != 0 || i >= data.size()) break;
+    flags &= ~ListItemFirst;
+  }
+  finalizeList(p, node);
+  return i;
+}
+
+std::size_t listItem(Markdown& p, std::string_view data, ListType& flags) {
+  if (data.empty()) return 0;
+  char bullet = '*';
+  std::size_t beg = uliPrefix(data);
+  if (beg > 0) {
+    bullet = data[beg - 2];
+  } else if ((beg = oliPrefix(data)) == 0) {
+    if ((beg = dliPrefix(data)) == 0) return 0;
+    flags &= ~ListTerm;
+  }
+  ItemState s{data[0] == '\t' ? 4 : countSpaces(data, 3), p.tree.NewBuffer()};
+  beg = skipChar(data, beg, ' ');
+  std::size_t end = lineEnd(data, beg);
+  s.buf.append(data.substr(beg, end - beg));
+
+  for (beg = end; beg < data.size(); beg = end) {
+    end = lineEnd(data, beg);
+    std::string_view line = data.substr(beg, end - beg);
+    if (isEmpty(line) > 0) {
+      s.blankBefore = true;  // written only if a line that belongs to the item follows
+      continue;
+    }
+    std::size_t indent = line[0] == '\t' ? 4 : countSpaces(line, 4);
+    std::string_view chunk = line.substr(line[0] == '\t' ? 1 : indent);
+    if (classifyLine(p, s, chunk, indent, flags) != LineFate::Belongs) break;
+    if (s.blankBefore) {
+      s.buf += '\n';
+      s.blankBefore = false;
+    }
+    s.buf.append(chunk);
+  }
+
+  Node* item = p.addChild(NodeType::Item);
+  item->ListFlags = flags;
+  item->Tight = false;
+  item->BulletChar = bullet;
+  item->Delimiter = '.';
+  parseItem(p, s.buf, s.sublist, flags);
+  return beg;
+}
+
+void finalizeList(Markdown& p, Node* list) {
+  p.closeBlock(list);
+}
+
 // --- Small scanners ---
 
 std::size_t skipChar(std::string_view data, std::size_t start, char c) {
-  std::size_t i = start;
+  std::size_t i = std::min(start, data.size());
   while (i < data.size() && data[i] == c)
     ++i;
   return i;
@@ -81,40 +549,12 @@ std::size_t skipUntilChar(std::string_view text, std::size_t start, char c) {
   return i == std::string_view::npos ? text.size() : i;
 }
 
-// --- Seams filled by the block constructs (headings, HTML, rules, quotes, code, lists) ---
-
-bool isPrefixHeading(Markdown&, std::string_view) {
-  return false;
-}
-std::size_t prefixHeading(Markdown&, std::string_view) {
-  return 0;
-}
-int isUnderlinedHeading(std::string_view) {
-  return 0;
-}
-std::size_t html(Markdown&, std::string_view, bool) {
-  return 0;
-}
-bool isHRule(std::string_view) {
-  return false;
-}
-std::size_t quotePrefix(std::string_view) {
-  return 0;
-}
-std::size_t quote(Markdown&, std::string_view) {
-  return 0;
-}
-std::size_t code(Markdown&, std::string_view) {
-  return 0;
-}
-std::size_t uliPrefix(std::string_view) {
-  return 0;
-}
-std::size_t oliPrefix(std::string_view) {
-  return 0;
-}
-std::size_t list(Markdown&, std::string_view, ListType) {
-  return 0;
+bool isBackslashEscaped(std::string_view data, std::size_t i) {
+  i = std::min(i, data.size());
+  std::size_t backslashes = 0;
+  while (i > backslashes && data[i - backslashes - 1] == '\\')
+    ++backslashes;
+  return backslashes % 2 == 1;
 }
 
 }  // namespace tarnwick

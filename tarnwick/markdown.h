@@ -106,6 +106,21 @@ struct Markdown {
   Tree tree;
 
   // --- Block-side scan memory (owned by block.cpp) ---
+  // What the forward scans of the HTML-block tests (a block's closing tag, a comment's "-->")
+  // found, so that the many block starts of one buffer do not each rescan its rest. One slot
+  // per nesting level of `block`, since each level parses one buffer at a time.
+  struct blockScanHorizon {
+    const char* end = nullptr;    // end of the scanned buffer; the entry holds only for it
+    const char* from = nullptr;   // the scan looked at every candidate from here on
+    const char* found = nullptr;  // the first match at or after `from`; nullptr: none
+  };
+  struct blockScanLevel {
+    blockScanHorizon comment;
+    std::array<blockScanHorizon, 38> closer;  // one per block tag
+  };
+  std::array<blockScanLevel, 17> blockScans{};
+  // Scans without `blockScans`, exactly as first written; tests compare the two.
+  bool plainBlockScans = false;
   // --- end block-side ---
 
   // --- Inline-side scan memory and the reference-expansion budget (owned by inline.cpp) ---

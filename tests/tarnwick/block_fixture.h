@@ -1,0 +1,39 @@
+// Helpers shared by the block and list tests: the tree the block phase builds (before inline
+// parsing, so paragraphs show their raw content) and the tree and HTML of a whole parse.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "tarnwick/markdown.h"
+#include "tools/tree_dump.h"
+
+namespace tarnwick::testing {
+
+// The dump of the tree after the block phase alone. `plain` turns off the scan memory.
+inline std::string blockTree(std::string_view md, bool plain = false) {
+  std::unique_ptr<Markdown> p = New({WithNoExtensions()});
+  p->plainBlockScans = plain;
+  p->block(md);
+  return dump::Tree(p->doc);
+}
+
+// The dump of the finished tree.
+inline std::string parsedTree(std::string_view md) {
+  std::unique_ptr<Markdown> p = New({WithNoExtensions()});
+  return dump::Tree(p->Parse(md));
+}
+
+inline std::string html(std::string_view md) {
+  return Run(md, {WithNoExtensions()});
+}
+
+// `s` escaped as the dump escapes literals, for failure messages.
+inline std::string dumpEscaped(std::string_view s) {
+  std::string out;
+  dump::appendEscaped(out, s);
+  return out;
+}
+
+}  // namespace tarnwick::testing
