@@ -29,13 +29,13 @@ class RecordingRenderer : public Renderer {
 
 TEST(Run, CallsHeaderNodesFooterInOrder) {
   auto r = std::make_shared<RecordingRenderer>();
-  EXPECT_EQ(Run("a\n", {WithRenderer(r)}), "HDocument+ Paragraph+ Text+ Paragraph- Document- F");
+  EXPECT_EQ(tarnwick::Run("a\n", {WithRenderer(r)}), "HDocument+ Paragraph+ Text+ Paragraph- Document- F");
 }
 
 TEST(Run, FooterFollowsAStoppedWalk) {
-  EXPECT_EQ(Run("a\n", {WithRenderer(std::make_shared<RecordingRenderer>(WalkStop))}),
+  EXPECT_EQ(tarnwick::Run("a\n", {WithRenderer(std::make_shared<RecordingRenderer>(WalkStop))}),
             "HDocument+ F");
-  EXPECT_EQ(Run("a\n", {WithRenderer(std::make_shared<RecordingRenderer>(WalkSkip))}),
+  EXPECT_EQ(tarnwick::Run("a\n", {WithRenderer(std::make_shared<RecordingRenderer>(WalkSkip))}),
             "HDocument+ F");
 }
 
@@ -50,7 +50,7 @@ TEST(Run, LaterOptionsOverrideEarlierOnes) {
   EXPECT_EQ(p->extensions, ExtTables);
   EXPECT_NE(dynamic_cast<HTMLRenderer*>(p->renderer.get()), nullptr);
   // Defaults alone: Run applies them first, so a caller's option wins.
-  EXPECT_EQ(Run("a", {WithNoExtensions()}), "<p>a</p>\n");
+  EXPECT_EQ(tarnwick::Run("a", {WithNoExtensions()}), "<p>a</p>\n");
 }
 
 TEST(Run, EachWithNoExtensionsMakesANewRenderer) {
@@ -102,7 +102,7 @@ TEST(Paragraphs, BlankLinesSeparateAndSpacesAreTrimmed) {
 
 TEST(Paragraphs, AnyBytesAreAccepted) {
   std::string nul("a\0b\xff\xfe\r\n", 7);
-  EXPECT_EQ(html(nul), std::string("<p>a\0b\xff\xfe\r</p>\n", 15));
+  EXPECT_EQ(html(nul), std::string("<p>a\0b\xff\xfe\r</p>\n", 14));
 }
 
 }  // namespace
