@@ -28,12 +28,12 @@ constexpr bool TableIsSorted() {
 }
 static_assert(TableIsSorted(), "the binary searches need entities.inc sorted by name");
 
+// In sorted order a name that prefixes any other also prefixes the one right after it, as
+// every string between a name and its extension starts with that name.
 constexpr bool NoLegacyNamePrefixesAnother() {
-  for (std::uint16_t a : kLegacy) {
-    for (std::uint16_t b : kLegacy) {
-      if (a != b && std::string_view(kEntities[b].name).starts_with(kEntities[a].name)) {
-        return false;
-      }
+  for (std::size_t i = 1; i < kLegacy.size(); ++i) {
+    if (std::string_view(kEntities[kLegacy[i]].name).starts_with(kEntities[kLegacy[i - 1]].name)) {
+      return false;
     }
   }
   return true;

@@ -106,6 +106,9 @@ TEST(CharrefNumeric, NoDigitsIsNoReference) {
 }
 
 TEST(CharrefNamed, LongestMatchAndAttributeException) {
+  // A run longer than any name, after a legacy name.
+  std::string long_run(40, 'a');
+  long_run.insert(0, "&not").append(";");
   ExpectCases({
       {"&amp;", "&", "&"},
       {"&copy", "\u00A9", "\u00A9"},
@@ -132,8 +135,7 @@ TEST(CharrefNamed, LongestMatchAndAttributeException) {
       {"&AMP;&AMP", "&&", "&&"},
       {"&amP;", "&amP;", "&amP;"},
       {"&unknown;", "&unknown;", "&unknown;"},
-      {"&" + std::string(40, 'a') + ";", "&" + std::string(40, 'a') + ";",
-       "&" + std::string(40, 'a') + ";"},
+      {long_run, "\u00AC" + long_run.substr(4), long_run},
   });
 }
 
