@@ -19,7 +19,8 @@ enum class Mode { Text, Attribute };
 // appended then; the caller keeps the '&' as it is).
 std::size_t DecodeOne(std::string& out, std::string_view s, Mode mode);
 
-// Appends `s` to `out` with every character reference decoded.
+// Appends `s` to `out` with every character reference decoded. In both appending functions `s`
+// must not view bytes of `out` itself, which the append may move.
 void DecodeAppend(std::string& out, std::string_view s, Mode mode);
 
 // `s` with every character reference decoded.
