@@ -6,6 +6,7 @@
 // matcher must give RE2's answer on every ASCII value; a differential test holds it to that.
 #pragma once
 
+#include <atomic>
 #include <initializer_list>
 #include <mutex>
 #include <string_view>
@@ -43,12 +44,15 @@ class Pattern {
   // The compiled form; the first call compiles it. Safe to call from several threads.
   const re2::RE2& Compiled() const;
 
+  // Whether a value has needed RE2 yet.
+  bool IsCompiled() const { return re_.load(std::memory_order_acquire) != nullptr; }
+
  private:
   std::string_view source_;
   asciiMatcher ascii_;
   mutable std::once_flag once_;
-  // Owned; a raw pointer because RE2 is incomplete here and the constructor is constexpr.
-  mutable re2::RE2* re_ = nullptr;
+  // Owned; a plain pointer because RE2 is incomplete here and the constructor is constexpr.
+  mutable std::atomic<re2::RE2*> re_{nullptr};
 };
 
 // Byte classes and small searches for the ASCII matchers. They mirror RE2's classes on ASCII:

@@ -1,0 +1,82 @@
+// The URL check of link and image addresses: which values stay, and the normal form they take.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "scourwell/policies.h"
+#include "scourwell/sanitize.h"
+#include "urlref/url.h"
+
+namespace scourwell {
+namespace {
+
+struct urlCase {
+  std::string in;
+  std::optional<std::string> want;  // nothing: the value fails
+};
+
+TEST(ValidURL, UnderUGCPolicy) {
+  const Policy p = UGCPolicy();
+  const urlCase cases[] = {
+      {"HTTP://h/p", "http://h/p"},
+      {"https://h:8080/a?q=1&r=%zz#f", "https://h:8080/a?q=1&r=%zz#f"},
+      {"mailto:x", "mailto:x"},
+      {"MailTo:A@B.example?subject=hi there", std::nullopt},  // the space
+      {"mailto:a@b.example?subject=hi", "mailto:a@b.example?subject=hi"},
+      {"/docs", "/docs"},
+      {"docs/a.png", "docs/a.png"},
+      {"../up", "../up"},
+      {"?q", "?q"},
+      {"#top", "#top"},
+      {"//cdn.example/x.png", "//cdn.example/x.png"},
+      {"/\xC3\xA9", "/%C3%A9"},
+      {"/a%2fb", "/a%2fb"},
+      {"/my page", std::nullopt},
+      {"/a\tb", std::nullopt},
+      {"/a\nb", std::nullopt},
+      {"ftp://h/x", std::nullopt},
+      {"", std::nullopt},
+      {"#", std::nullopt},  // the normal form is empty
+      {":x", std::nullopt},
+      {"/a%zz", std::nullopt},
+      {"javascript:alert(1)", std::nullopt},
+      {"JaVaScRiPt:alert(1)", std::nullopt},
+      {"data:text/html,<script>alert(1)</script>", std::nullopt},
+      {"vbscript:msgbox", std::nullopt},
+      {"java\rscript:alert(1)", std::nullopt},
+      {"\x01javascript:alert(1)", std::nullopt},
+      {"javascript\xEF\xBF\xBD:alert(1)", std::nullopt},
+      // Decoding and re-encoding can make a scheme or an authority appear; a dot segment in
+      // front keeps the reference relative.
+      {"javascript%3Aalert(1)//\xC3\xA9", "./javascript:alert%281%29//%C3%A9"},
+      {"%2F/evil.example/\xC3\xA9", "/.//evil.example/%C3%A9"},
+      {"/%2F/evil.example/\xC3\xA9", "/.///evil.example/%C3%A9"},
+      {"/%2F%2F/evil.example/\xC3\xA9", "/.////evil.example/%C3%A9"},
+  };
+  for (const urlCase& c : cases) {
+    EXPECT_EQ(p.validURL(c.in), c.want) << "input: " << c.in;
+  }
+}
+
+TEST(ValidURL, FollowsTheSwitches) {
+  Policy unchecked = NewPolicy();
+  EXPECT_EQ(unchecked.validURL("javascript:x y"), "javascript:x y");
+
+  Policy absoluteOnly = NewPolicy();
+  absoluteOnly.AllowURLSchemes("https");
+  EXPECT_EQ(absoluteOnly.validURL("/x"), std::nullopt);
+  EXPECT_EQ(absoluteOnly.validURL("HTTPS://h"), "https://h");
+  EXPECT_EQ(absoluteOnly.validURL("http://h"), std::nullopt);
+}
+
+TEST(ValidURL, SchemeCheck) {
+  Policy p = NewPolicy();
+  p.AllowURLSchemes("http");
+  p.allowURLSchemes["http"].allow = [](const urlref::URL& u) { return u.Host != "bad.example"; };
+  EXPECT_EQ(p.validURL("http://good.example/"), "http://good.example/");
+  EXPECT_EQ(p.validURL("http://bad.example/"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace scourwell
