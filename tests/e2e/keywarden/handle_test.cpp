@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -233,8 +232,16 @@ void expectStampIn(const char* zone, long offset) {
   close(fds[0]);
   ASSERT_GT(n, 0);
   const std::string line(buf, static_cast<std::size_t>(n));
-  ASSERT_TRUE(std::regex_match(line, std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d message\n)")))
-      << line;
+  // "YYYY/MM/DD HH:MM:SS message\n": digits where the pattern has 'd'.
+  const std::string_view shape = "dddd/dd/dd dd:dd:dd message\n";
+  ASSERT_EQ(line.size(), shape.size()) << line;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    if (shape[i] == 'd') {
+      EXPECT_TRUE(line[i] >= '0' && line[i] <= '9') << line;
+    } else {
+      EXPECT_EQ(line[i], shape[i]) << line;
+    }
+  }
   const auto stamp = [](std::time_t t) {
     std::tm u{};
     gmtime_r(&t, &u);
