@@ -113,7 +113,7 @@ std::size_t findCloserFrom(std::string_view data, std::size_t from, std::string_
   return npos;
 }
 
-// The scan memory for the buffer `data` belongs to, or nullptr when scans run plain.
+// The scan memory of the `block` level now parsing, or nullptr when scans run plain.
 Markdown::blockScanLevel* scanLevel(Markdown& p, std::size_t nesting) {
   if (p.plainBlockScans || nesting >= p.blockScans.size()) return nullptr;
   return &p.blockScans[nesting];

@@ -108,7 +108,9 @@ struct Markdown {
   // --- Block-side scan memory (owned by block.cpp) ---
   // What the forward scans of the HTML-block tests (a block's closing tag, a comment's "-->")
   // found, so that the many block starts of one buffer do not each rescan its rest. One slot
-  // per nesting level of `block`, since each level parses one buffer at a time.
+  // per nesting level of `block`, since each level parses one buffer at a time. Entries are
+  // keyed by the buffer's end address, which is sound because the bytes a parser reads stay
+  // alive and unchanged while it lives (its nodes view them).
   struct blockScanHorizon {
     const char* end = nullptr;    // end of the scanned buffer; the entry holds only for it
     const char* from = nullptr;   // the scan looked at every candidate from here on

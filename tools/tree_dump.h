@@ -1,10 +1,12 @@
 // A plain-text dump of a parsed document tree, one node per line, indented two spaces per
 // depth: the kind, the literal in quotes (escaped), and the data fields that matter for the
-// kind, for example
-//   List: '' flags=0x10 tight=true
-//     Item: '' flags=0x10 bullet='*' delim='.'
-//       Paragraph: ''
-//         Text: 'a' Used by the md-tree tool and by the engine's tests, so both show trees the same way.
+// kind. Used by the md-tree tool and by the engine's tests, so both show trees the same way.
+// For example, "* a" gives
+//   Document: ''
+//     List: '' flags=0x10 tight=true
+//       Item: '' flags=0x10 bullet='*' delim='.'
+//         Paragraph: ''
+//           Text: 'a'
 #pragma once
 
 #include <cstdio>
