@@ -12,7 +12,7 @@ enum class RawKind : unsigned char { None, RcData, RawText, Script, PlainText };
 
 struct RawElement {
   std::string_view name;  // lower-case; the view stays valid for the life of the program
-  RawKind kind;
+  RawKind kind = RawKind::None;
 };
 
 // The raw-text element named `name` (lower-case), or {"", None}.

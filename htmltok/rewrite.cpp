@@ -39,6 +39,7 @@ constexpr std::array<ByteSet, 5> kSpecials = {specials(Rule::Data), specials(Rul
                                               specials(Rule::Name)};
 
 std::size_t firstOf(std::string_view s, char c) {
+  if (s.empty()) return 0;
   const void* p = std::memchr(s.data(), c, s.size());
   return p == nullptr ? s.size() : static_cast<std::size_t>(static_cast<const char*>(p) - s.data());
 }

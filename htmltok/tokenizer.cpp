@@ -22,6 +22,7 @@ constexpr std::string_view kDoctype = "doctype";
 constexpr std::size_t kKeptAttrCapacity = 1024;
 
 std::size_t find(std::string_view s, char c, std::size_t from) {
+  if (from >= s.size()) return s.size();
   const void* p = std::memchr(s.data() + from, c, s.size() - from);
   return p == nullptr ? s.size() : static_cast<std::size_t>(static_cast<const char*>(p) - s.data());
 }
