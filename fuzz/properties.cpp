@@ -1,0 +1,135 @@
+// The checks of sanitised HTML shared by the pipeline and sanitiser targets.
+#include "fuzz/properties.h"
+
+#include <span>
+#include <string>
+
+#include "fuzz/target.h"
+#include "htmltok/tokenizer.h"
+#include "urlref/url.h"
+
+namespace fuzz {
+
+namespace {
+
+using htmltok::Attribute;
+using htmltok::Token;
+using htmltok::TokenType;
+using scourwell::attrTable;
+using scourwell::Policy;
+
+bool isAlpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isSchemeByte(char c) {
+  return isAlpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
+bool isLinkElement(std::string_view element) {
+  return element == "a" || element == "area" || element == "link";
+}
+
+bool isURLAttribute(std::string_view key) {
+  return key == "href" || key == "src" || key == "cite";
+}
+
+bool passes(const attrTable& rules, const Attribute& a) {
+  const auto rule = rules.find(a.Key);
+  return rule != rules.end() &&
+         (rule->second.regexp == nullptr || rule->second.regexp->Match(a.Val));
+}
+
+std::string tagText(const Token& t) {
+  std::string s = "<" + std::string(t.Data);
+  for (const Attribute& a : t.Attr) {
+    s += " " + std::string(a.Key) + "=\"" + std::string(a.Val) + "\"";
+  }
+  return s + ">";
+}
+
+void checkURL(const Policy& policy, const Token& t, const Attribute& a) {
+  const std::string scheme = schemeAsBrowserReads(a.Val);
+  if (!scheme.empty() && !policy.allowURLSchemes.contains(scheme)) {
+    fail("a kept URL has a scheme the policy does not allow", tagText(t));
+  }
+  if (scheme.empty() && !policy.allowRelativeURLs) {
+    fail("a kept URL is relative but the policy allows no relative URLs", tagText(t));
+  }
+  if (!policy.requireParseableURLs) return;
+  const std::optional<urlref::URL> u = urlref::Parse(a.Val);
+  if (!u) fail("a kept URL does not parse", tagText(t));
+  if (u->Scheme != scheme) fail("the URL parser and a browser read different schemes", tagText(t));
+}
+
+// The policy's own additions: rel on links that keep an href.
+bool addedByPolicy(const Policy& policy, std::string_view element, const Attribute& a) {
+  return a.Key == "rel" && policy.requireNoFollow && isLinkElement(element);
+}
+
+void checkTag(const Policy& policy, const Token& t) {
+  const auto el = policy.elsAndAttrs.find(t.Data);
+  if (el == policy.elsAndAttrs.end()) fail("an element the policy does not allow", tagText(t));
+  if (t.Attr.empty() && !policy.setOfElementsAllowedWithoutAttrs.contains(t.Data)) {
+    fail("an element kept without attributes that needs some", tagText(t));
+  }
+  bool hasHref = false;
+  bool hasNoFollow = false;
+  for (const Attribute& a : t.Attr) {
+    if (!passes(el->second, a) && !passes(policy.globalAttrs, a) &&
+        !addedByPolicy(policy, t.Data, a)) {
+      fail("an attribute the policy does not allow", tagText(t));
+    }
+    if (isURLAttribute(a.Key)) checkURL(policy, t, a);
+    hasHref = hasHref || a.Key == "href";
+    hasNoFollow = hasNoFollow || (a.Key == "rel" && a.Val.find("nofollow") != std::string::npos);
+  }
+  if (policy.requireNoFollow && isLinkElement(t.Data) && hasHref && !hasNoFollow) {
+    fail("a link keeps its href without rel=nofollow", tagText(t));
+  }
+}
+
+}  // namespace
+
+std::string schemeAsBrowserReads(std::string_view url) {
+  while (!url.empty() && static_cast<unsigned char>(url.front()) <= 0x20)
+    url.remove_prefix(1);
+  while (!url.empty() && static_cast<unsigned char>(url.back()) <= 0x20)
+    url.remove_suffix(1);
+  std::string scheme;
+  for (char c : url) {
+    if (c == '\t' || c == '\n' || c == '\r') continue;
+    if (c == ':') return scheme;
+    if (scheme.empty() ? !isAlpha(c) : !isSchemeByte(c)) return "";
+    scheme += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  }
+  return "";
+}
+
+void checkSanitised(const Policy& policy, std::string_view html) {
+  htmltok::Tokenizer tokens(html);
+  for (;;) {
+    const Token& t = tokens.Next();
+    switch (t.Type) {
+      case TokenType::Error:
+        if (!t.Eof) fail("the output does not tokenize", html);
+        return;
+      case TokenType::Comment:
+      case TokenType::Doctype:
+        fail("a comment or doctype in the output", t.Data);
+      case TokenType::StartTag:
+      case TokenType::SelfClosingTag:
+        checkTag(policy, t);
+        break;
+      case TokenType::EndTag:
+        if (!policy.elsAndAttrs.contains(t.Data)) {
+          fail("an end tag of an element the policy does not allow", t.Data);
+        }
+        break;
+      case TokenType::Text:
+        break;
+    }
+  }
+}
+
+}  // namespace fuzz
