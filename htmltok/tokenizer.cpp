@@ -1,8 +1,9 @@
 // The token loop: text in the data state, raw text, and the markup that starts with "<!", "<?"
 // and "</". Tags are read in tag.cpp.
 //
-// Every construct is read in one forward pass from where the last token ended, and a construct
-// that runs into the end of the input consumes it, so nothing is scanned twice.
+// Every construct is read forward from where the last token ended, and one that runs into the
+// end of the input consumes it, so no byte is looked at more than a few times (a scan for the
+// construct's end, then one for bytes to rewrite) however the input is built.
 #include <cstring>
 
 #include "htmltok/rawtext.h"
