@@ -10,7 +10,7 @@ set(PW_LIBRARIES
   "urlref|URL reference parsing and normal form|urlref|"
   "tarnwick|Markdown engine: parser, document tree, HTML renderer|tarnwick unitext charref|libutf8proc"
   "scourwell|Allow-list HTML sanitiser|scourwell htmltok urlref unitext charref|re2 libutf8proc"
-  "types|Request envelope decoding|types unitext|libutf8proc")
+  "types|Request envelope decoding|types|")
 
 set(pw_installed_targets)
 foreach(entry IN LISTS PW_LIBRARIES)

@@ -7,6 +7,12 @@ target_compile_options(pw_options INTERFACE -Wall -Wextra -Wpedantic
   # Reproducible objects: no build folder in debug info or __FILE__.
   -ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
 
+# g++ 12 at -O2 reports std::string concatenation inside libstdc++ as overlapping or
+# uninitialised (GCC bugs 105329 and 105651); clang and the sanitizer builds still check both.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(pw_options INTERFACE -Wno-restrict -Wno-maybe-uninitialized)
+endif()
+
 if(PW_SANITIZE)
   target_compile_options(pw_options INTERFACE -fsanitize=address,undefined
     -fno-sanitize-recover=all -fno-omit-frame-pointer)
