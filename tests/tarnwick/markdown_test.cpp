@@ -87,7 +87,7 @@ TEST(Paragraphs, BlankLinesSeparateAndSpacesAreTrimmed) {
       {" \t \n\n  ", ""},
       {"a\nb\n", "<p>a\nb</p>\n"},
       {"a\n\nb", "<p>a</p>\n\n<p>b</p>\n"},
-      {"  a  \n   b   ", "<p>a  \n   b</p>\n"},
+      {"  a \n   b   ", "<p>a\n   b</p>\n"},
       {"a\n \t\nb", "<p>a</p>\n\n<p>b</p>\n"},
       // A line holding only a carriage return is not blank.
       {"a\n\r\nb", "<p>a\n\r\nb</p>\n"},
