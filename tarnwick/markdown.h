@@ -126,6 +126,20 @@ struct Markdown {
   // --- end block-side ---
 
   // --- Inline-side scan memory and the reference-expansion budget (owned by inline.cpp) ---
+  // What the inline scans of the paragraph being parsed have learnt (bracket matches, the
+  // next closer of each kind, ...), so that an opener that fails does not make the next one
+  // rescan the same bytes. Built by each top-level parseInline call, dropped when it returns.
+  std::shared_ptr<struct InlineScanMemory> inlineScans;
+  // Scans without `inlineScans`, exactly as first written; tests compare the two.
+  bool plainInlineScans = false;
+  // Bumped by each stored definition, so that the inline side's index of `refs` knows when
+  // it is stale.
+  std::size_t refsVersion = 0;
+  // Length of the document, set by Parse. Reference links and images may take at most
+  // max(16 x inputSize, 1 MiB) bytes (destination plus title, counted at each use, in
+  // document order) from their definitions; a use past that does not resolve.
+  std::size_t inputSize = 0;
+  std::size_t refBytesUsed = 0;
   // --- end inline-side ---
 
   // Block phase, then inline phase; returns the Document. Call once. `input` must outlive

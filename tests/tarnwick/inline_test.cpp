@@ -1,0 +1,188 @@
+// The inline scanner and its simple handlers: the Text runs between constructs, code spans,
+// line breaks, backslash escapes, entities, backslash removal and the nesting limit.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "inline_fixture.h"
+#include "tarnwick/inline.h"
+#include "tarnwick/markdown.h"
+
+namespace tarnwick {
+namespace {
+
+using testing::inlines;
+
+struct InlineCase {
+  const char* name;
+  std::string_view md;
+  std::string_view want;
+};
+
+void runCases(const std::vector<InlineCase>& cases) {
+  for (const InlineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(inlines(c.md), c.want);
+  }
+}
+
+TEST(Scanner, TextRunsAroundConstructs) {
+  runCases({
+      {"plain text is one run", "abc", "T'abc'"},
+      {"an empty run before a construct at the start", "`a`", "T'' C'a'"},
+      {"an empty run between adjacent constructs", "`a``b`", "T'' C'a' T'' C'b'"},
+      {"no run after a construct that ends the text", "x `a`", "T'x ' C'a'"},
+      {"adjacent runs are never merged", "a\\*b", "T'a' T'*' T'b'"},
+      {"trigger bytes without a construct stay text", "a ! ^ ~~b~~ & <", "T'a ! ^ ~~b~~ & <'"},
+  });
+}
+
+TEST(Scanner, DropsOneFinalLineFeed) {
+  EXPECT_EQ(testing::scan("a\n\n"), "T'a\\n'");
+  EXPECT_EQ(testing::scan("`a`\n"), "T'' C'a' T''");  // the run can be left empty
+  EXPECT_EQ(testing::scan("`a`   "), "T'' C'a' T'   '");
+  EXPECT_EQ(testing::scan(""), "");
+}
+
+TEST(Scanner, ParagraphLineFeedsStayInText) {
+  // The block phase drops the last line feed of a paragraph; inner ones reach the scanner.
+  EXPECT_EQ(inlines("a\nb\n"), "T'a\\nb'");
+  EXPECT_EQ(inlines("# T\n"), "T'T'");
+}
+
+TEST(CodeSpan, Forms) {
+  runCases({
+      {"single backticks", "`a`", "T'' C'a'"},
+      {"outer spaces are trimmed, inner kept", "` a  b `", "T'' C'a  b'"},
+      {"only spaces are trimmed", "`\ta\n`", "T'' C'\\ta\\n'"},
+      {"a longer opener holds shorter runs", "``a`b``", "T'' C'a`b'"},
+      {"the closer is the first run of at least nb", "``a```b", "T'' C'a' T'`b'"},
+      {"extra backticks of the closing run open the next scan", "`a``", "T'' C'a' T'`'"},
+      {"an all-space span vanishes", "x` `y", "T'x' T'y'"},
+      {"an empty span vanishes", "x````y", "T'x````y'"},
+      {"a lone backtick stays text", "a`b", "T'a`b'"},
+      {"an unclosed longer opener fails and a shorter one opens", "``a`", "T'`' C'a'"},
+      {"backslashes do not escape inside", "`a\\`b", "T'' C'a\\\\' T'b'"},
+  });
+}
+
+TEST(CodeSpan, EmptyRunOfBackticksIsText) {
+  // Four backticks: no later run of four, three, two; the last one is alone at the end.
+  EXPECT_EQ(inlines("````"), "T'````'");
+  EXPECT_EQ(inlines("x `` `` y"), "T'x ' T' y'");
+}
+
+TEST(LineBreaks, Spaces) {
+  runCases({
+      {"two spaces before a line feed", "foo  \nbar", "T'foo' BR T'bar'"},
+      {"many spaces", "foo     \nbar", "T'foo' BR T'bar'"},
+      {"one space is dropped, the line feed starts the next run", "foo \nbar", "T'foo' T'\\nbar'"},
+      {"spaces not before a line feed stay", "a   b", "T'a   b'"},
+      {"a tab breaks the run", "a \t\nb", "T'a \\t\\nb'"},
+  });
+}
+
+TEST(LineBreaks, HtmlBreak) {
+  EXPECT_EQ(testing::render("foo  \nbar"), "<p>foo<br>\nbar</p>\n");
+}
+
+TEST(Escape, Forms) {
+  runCases({
+      {"an escaped star is one byte of text", "\\*a*", "T'' T'*' T'a*'"},
+      {"every escapable byte", "\\\\\\`\\_\\{\\}\\[\\]\\(\\)\\#\\+\\-\\.\\!\\:\\|\\&\\<\\>\\~",
+       "T'' T'\\\\' T'' T'`' T'' T'_' T'' T'{' T'' T'}' T'' T'[' T'' T']' T'' T'(' T'' T')' "
+       "T'' T'#' T'' T'+' T'' T'-' T'' T'.' T'' T'!' T'' T':' T'' T'|' T'' T'&' T'' T'<' T'' "
+       "T'>' T'' T'~'"},
+      {"a backslash before a letter stays", "\\a", "T'\\\\a'"},
+      {"a backslash before a line feed stays", "a\\\nb", "T'a\\\\\\nb'"},
+      {"a final backslash is dropped", "a\\", "T'a'"},
+      {"an escaped backslash does not escape what follows", "\\\\*a*", "T'' T'\\\\' T'' Em[T'a']"},
+  });
+}
+
+TEST(Escape, EscapeCharsIsTheDocumentedSet) {
+  EXPECT_EQ(escapeChars, "\\`*_{}[]()#+-.!:|&<>~");
+  EXPECT_EQ(escapeChars.size(), 21u);
+}
+
+TEST(Entity, Forms) {
+  runCases({
+      {"&amp; gives one ampersand", "&amp;", "T'' T'&'"},
+      {"named, decimal, hex, unknown and empty stay as written", "&copy;&#169;&#xA9;&foo;&;&#;",
+       "T'' T'&copy;' T'' T'&#169;' T'' T'&#xA9;' T'' T'&foo;' T'' T'&;' T'' T'&#;'"},
+      {"a bare ampersand is text", "AT&T", "T'AT&T'"},
+      {"no semicolon, no entity", "&copy x", "T'&copy x'"},
+      {"only ASCII letters and digits", "&co-py;", "T'&co-py;'"},
+      {"&AMP; is not the ampersand", "&AMP;", "T'' T'&AMP;'"},
+  });
+}
+
+TEST(Entity, RenderedEscaped) {
+  EXPECT_EQ(testing::render("&amp; &copy;"), "<p>&amp; &amp;copy;</p>\n");
+}
+
+TEST(UnescapeText, RemovesBackslashes) {
+  struct Case {
+    std::string_view in, want;
+  } cases[] = {
+      {"", ""},         {"abc", "abc"}, {"a\\)b", "a)b"}, {"\\\\", "\\"},     {"\\a\\b", "ab"},
+      {"end\\", "end"}, {"\\", ""},     {"\\\\\\", "\\"}, {"a\\\nb", "a\nb"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "keep:";
+    unescapeText(out, c.in);
+    EXPECT_EQ(out, "keep:" + std::string(c.want)) << c.in;
+  }
+}
+
+std::string nestedLinks(int depth, std::string_view text);
+
+TEST(Nesting, SixteenNestedLinksDropTheInnermostText) {
+  std::string md = nestedLinks(16, "a");
+  std::unique_ptr<Markdown> p = New({WithNoExtensions()});
+  Node* para = testing::firstTextBlock(p->Parse(md));
+  Node* n = para->LastChild;
+  int links = 0;
+  while (n != nullptr && n->Type == NodeType::Link) {
+    ++links;
+    EXPECT_EQ(n->Destination, "/u");
+    n = n->LastChild;
+  }
+  EXPECT_EQ(links, 16);
+  EXPECT_EQ(n, nullptr);  // the sixteenth link has no children
+  EXPECT_EQ(p->nesting, 0);
+}
+
+std::string nestedLinks(int depth, std::string_view text) {
+  std::string md;
+  for (int i = 0; i < depth; ++i)
+    md += "[";
+  md += text;
+  for (int i = 0; i < depth; ++i)
+    md += "](/u)";
+  return md;
+}
+
+TEST(Nesting, EmphasisAndLinksShareTheLimit) {
+  // Fifteen links: the innermost text is parsed at level 16 and kept; emphasis in it would be
+  // parsed at level 17, so the Emph stays without children.
+  std::string got = inlines(nestedLinks(15, "a"));
+  EXPECT_NE(got.find("Link(/u)[T'a']"), std::string::npos) << got;
+  got = inlines(nestedLinks(15, "*a*"));
+  EXPECT_NE(got.find("Link(/u)[T'' Em[]]"), std::string::npos) << got;
+  got = inlines(nestedLinks(14, "*a*"));
+  EXPECT_NE(got.find("Link(/u)[T'' Em[T'a']]"), std::string::npos) << got;
+}
+
+TEST(Scanner, AnyBytesParse) {
+  std::string bytes;
+  for (int i = 0; i < 256; ++i)
+    bytes += static_cast<char>(i);
+  std::string all = bytes + bytes + "\xff\xfe[\x80](\x00)" + std::string(1, '\0');
+  EXPECT_FALSE(testing::render(all).empty());
+}
+
+}  // namespace
+}  // namespace tarnwick
