@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Turns the raw results of bench/run into one Markdown report: the machine, the inputs, the
+whole-process latency, throughput and peak memory of every program, the in-process figures,
+and the targets as ratios from the same run.
+
+Usage: report.py RESULTS_DIR
+"""
+
+import json
+import os
+import platform
+import subprocess
+import sys
+from collections import defaultdict
+
+DOCS = ["readme-5k", "doc-64k", "docs-10m"]
+PROGRAMS = ["floor", "pagewright", "cmark", "md4c"]
+MB = 1e6
+
+
+def load(results):
+    with open(os.path.join(results, "hyperfine.json")) as f:
+        timing = {r["command"]: r for r in json.load(f)["results"]}
+    memory = defaultdict(int)
+    with open(os.path.join(results, "memory.txt")) as f:
+        for line in f:
+            name, doc, kb = line.split()
+            memory[name, doc] = max(memory[name, doc], int(kb) * 1024)
+    with open(os.path.join(results, "inprocess.json")) as f:
+        inprocess = {b["name"]: b for b in json.load(f)["benchmarks"]}
+    with open(os.path.join(results, "inputs", "manifest.json")) as f:
+        manifest = json.load(f)
+    return timing, memory, inprocess, manifest
+
+
+def machine():
+    cpu = "unknown CPU"
+    try:
+        with open("/proc/cpuinfo") as f:
+            cpu = next(l.split(":", 1)[1].strip() for l in f if l.startswith("model name"))
+    except (OSError, StopIteration):
+        pass
+    commit = subprocess.run(["git", "rev-parse", "--short", "HEAD"], capture_output=True,
+                            text=True).stdout.strip() or "unknown"
+    return "%s, %d cores, Linux %s, commit %s" % (cpu, os.cpu_count(), platform.release(), commit)
+
+
+def ms(t):
+    return "%.2f" % (t * 1e3) if t < 1 else "%.0f" % (t * 1e3)
+
+
+def latency_table(timing, manifest):
+    out = ["| input | bytes | " + " | ".join(PROGRAMS) + " | pagewright / floor | "
+           "pagewright / cmark |", "|---|---:|" + "---:|" * (len(PROGRAMS) + 2)]
+    for doc in DOCS:
+        med = {p: timing["%s %s" % (p, doc)]["median"] for p in PROGRAMS}
+        cells = ["%s ± %s" % (ms(med[p]), ms(timing["%s %s" % (p, doc)]["stddev"]))
+                 for p in PROGRAMS]
+        out.append("| %s | %d | %s | %.2f | %.2f |" % (
+            doc, manifest[doc + ".md"]["bytes"], " | ".join(cells),
+            med["pagewright"] / med["floor"], med["pagewright"] / med["cmark"]))
+    floor, kw = timing["floor envelope"], timing["keywarden envelope"]
+    out.append("")
+    out.append("| input | floor | keywarden | keywarden / floor |")
+    out.append("|---|---:|---:|---:|")
+    out.append("| envelope | %s ± %s | %s ± %s | %.2f |" % (
+        ms(floor["median"]), ms(floor["stddev"]), ms(kw["median"]), ms(kw["stddev"]),
+        kw["median"] / floor["median"]))
+    return out
+
+
+def throughput_table(timing, manifest):
+    out = ["| input | " + " | ".join(PROGRAMS) + " |", "|---|" + "---:|" * len(PROGRAMS)]
+    for doc in DOCS:
+        size = manifest[doc + ".md"]["bytes"]
+        out.append("| %s | %s |" % (doc, " | ".join(
+            "%.1f" % (size / timing["%s %s" % (p, doc)]["median"] / MB) for p in PROGRAMS)))
+    return out
+
+
+def memory_table(memory, manifest):
+    out = ["| input | " + " | ".join(PROGRAMS) + " | pagewright / input |",
+           "|---|" + "---:|" * (len(PROGRAMS) + 1)]
+    for doc in DOCS:
+        size = manifest[doc + ".md"]["bytes"]
+        out.append("| %s | %s | %.1f |" % (doc, " | ".join(
+            "%.1f" % (memory[p, doc] / MB) for p in PROGRAMS), memory["pagewright", doc] / size))
+    return out
+
+
+def inprocess_table(inprocess):
+    kinds = ["Run", "SanitizeBytes", "Pipeline"]
+    out = ["| input | " + " | ".join("%s µs | %s MB/s" % (k, k) for k in kinds) + " |",
+           "|---|" + "---:|" * (2 * len(kinds))]
+    for doc in DOCS:
+        cells = []
+        for k in kinds:
+            b = inprocess["%s/%s" % (k, doc)]
+            cells += ["%.1f" % b["real_time"], "%.1f" % (b["bytes_per_second"] / MB)]
+        out.append("| %s | %s |" % (doc, " | ".join(cells)))
+    out.append("")
+    out.append("Building the policy (`UGCPolicy`), once per request: %.1f µs." %
+               inprocess["UGCPolicy"]["real_time"])
+    return out
+
+
+def targets_table(timing, memory, manifest):
+    def med(name):
+        return timing[name]["median"]
+    large = manifest["docs-10m.md"]["bytes"]
+    rows = [
+        ("5 KB README latency / copy floor", med("pagewright readme-5k") / med("floor readme-5k"),
+         "≤ 1.5", lambda r: r <= 1.5),
+        ("5 KB README latency / cmark", med("pagewright readme-5k") / med("cmark readme-5k"),
+         "< 1", lambda r: r < 1),
+        ("10 MB throughput / cmark's (render and sanitise vs render)",
+         med("cmark docs-10m") / med("pagewright docs-10m"), "≥ 1", lambda r: r >= 1),
+        ("10 MB peak memory / input size", memory["pagewright", "docs-10m"] / large, "≤ 8",
+         lambda r: r <= 8),
+        ("keywarden latency / copy floor", med("keywarden envelope") / med("floor envelope"),
+         "≤ 1.5", lambda r: r <= 1.5),
+    ]
+    out = ["| target | measured | limit | met |", "|---|---:|---:|---|"]
+    for name, ratio, limit, ok in rows:
+        out.append("| %s | %.2f | %s | %s |" % (name, ratio, limit, "yes" if ok(ratio) else "NO"))
+    return out
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    results = sys.argv[1]
+    timing, memory, inprocess, manifest = load(results)
+    runs = min(len(r["times"]) for r in timing.values())
+    lines = ["Machine: " + machine(), "", "Inputs:", ""]
+    for doc in DOCS:
+        info = manifest[doc + ".md"]
+        lines.append("- `%s`: %d bytes, %s" % (doc, info["bytes"], info["source"]))
+    lines += ["", "### Targets", ""] + targets_table(timing, memory, manifest)
+    lines += ["", "### Whole process: median ± σ, ms (hyperfine, at least %d runs each)" % runs,
+              ""] + latency_table(timing, manifest)
+    lines += ["", "### Whole process: throughput, MB/s of input", ""]
+    lines += throughput_table(timing, manifest)
+    lines += ["", "### Peak memory: maximum resident set, MB (GNU time -v, largest of 3 runs)",
+              ""] + memory_table(memory, manifest)
+    lines += ["", "### In process (Google Benchmark): time per document and MB/s of Markdown",
+              ""] + inprocess_table(inprocess)
+    print("\n".join(lines))
+
+
+if __name__ == "__main__":
+    main()
