@@ -188,7 +188,7 @@ TEST(ReferenceBudget, ScalesWithTheInput) {
   ASSERT_LT(allowed, 20u);
   // Parse records the input's length; the option gives the same value ahead of it.
   Option sized = [n = md.size()](Markdown& p) { p.inputSize = n; };
-  EXPECT_EQ(countLinks(Run(md, {WithNoExtensions(), sized})), static_cast<int>(allowed));
+  EXPECT_EQ(countLinks(tarnwick::Run(md, {WithNoExtensions(), sized})), static_cast<int>(allowed));
 }
 
 TEST(ReferenceBudget, BoundsTheOutputOfRepeatedUses) {
