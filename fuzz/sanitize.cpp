@@ -1,5 +1,6 @@
 // The sanitiser alone, on any bytes as HTML: what comes out must hold only what the policy
-// allows, whatever went in.
+// allows, whatever went in. One policy serves every input (a policy is a value to reuse), which
+// also lets the fuzzer spend its time in the pass rather than in building tables.
 #include <string>
 
 #include "fuzz/properties.h"
@@ -7,9 +8,9 @@
 #include "scourwell/policies.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static scourwell::Policy policy = scourwell::UGCPolicy();
   static const scourwell::Policy rules = scourwell::UGCPolicy();
-  const std::string_view html = fuzz::bytes(data, size);
-  const std::string clean = scourwell::UGCPolicy().SanitizeBytes(html);
+  const std::string clean = policy.SanitizeBytes(fuzz::bytes(data, size));
   fuzz::checkSanitised(rules, clean);
   return 0;
 }
