@@ -55,6 +55,7 @@ constinit const Pattern usemapPattern(R"((?i)^#[\p{L}\p{N}_-]+$)", matchUsemap);
 
 Policy UGCPolicy() {
   Policy p = NewPolicy();
+  p.elsAndAttrs.reserve(72);  // the elements allowed below; saves the rehashes on the way
   p.AllowStandardAttributes();
   p.AllowStandardURLs();
 

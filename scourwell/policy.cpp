@@ -72,6 +72,7 @@ Policy& Policy::allowURLSchemesOf(std::span<const std::string_view> schemes) {
 
 void Policy::addDefaultElementsWithoutAttrs() {
   initTables();
+  setOfElementsAllowedWithoutAttrs.reserve(setOfElementsAllowedWithoutAttrs.size() + 87);
   for (const char* name :
        {"abbr",       "acronym",  "article", "aside",    "audio",    "b",       "bdi",
         "blockquote", "body",     "br",      "button",   "canvas",   "caption", "center",
@@ -92,6 +93,7 @@ void Policy::addDefaultElementsWithoutAttrs() {
 
 void Policy::addDefaultSkipElementContent() {
   initTables();
+  setOfElementsToSkipContent.reserve(setOfElementsToSkipContent.size() + 11);
   for (const char* name : {"frame", "frameset", "iframe", "noembed", "noframes", "noscript",
                            "nostyle", "object", "script", "style", "title"}) {
     setOfElementsToSkipContent.insert(name);

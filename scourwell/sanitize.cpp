@@ -164,11 +164,11 @@ namespace {
 
 class pass {
  public:
-  pass(Policy& p, std::string_view html) : p(p), tokens(html) { out.reserve(html.size()); }
+  pass(Policy& p, std::size_t sizeHint) : p(p) { out.reserve(sizeHint); }
 
-  std::string run() {
+  std::string run(const tokenSource& next) {
     for (;;) {
-      const Token& t = tokens.Next();
+      const Token& t = next();
       switch (t.Type) {
         case TokenType::Error:
           // Fail closed: only the plain end of the input keeps what was written.
@@ -274,7 +274,6 @@ class pass {
   }
 
   Policy& p;
-  htmltok::Tokenizer tokens;
   std::string out;
   bool skipElementContent = false;
   std::size_t skippingElementsCount = 0;
@@ -287,9 +286,14 @@ class pass {
 
 }  // namespace
 
+std::string sanitizeTokens(Policy& p, std::size_t sizeHint, const tokenSource& next) {
+  p.initTables();
+  return pass(p, sizeHint).run(next);
+}
+
 std::string Policy::sanitize(std::string_view html) {
-  initTables();
-  return pass(*this, html).run();
+  htmltok::Tokenizer tokens(html);
+  return sanitizeTokens(*this, html.size(), [&tokens]() -> const Token& { return tokens.Next(); });
 }
 
 std::string Policy::SanitizeBytes(std::string_view html) {

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "htmltok/tokenizer.h"
 #include "scourwell/policy.h"
 
 namespace scourwell {
@@ -47,5 +49,13 @@ class attrList {
 // Appends `s` to `out` with & ' < > " and carriage return written as "&amp;", "&#39;",
 // "&lt;", "&gt;", "&#34;" and "&#13;"; every other byte is copied.
 void appendEscaped(std::string& out, std::string_view s);
+
+// Gives the next token; its views stay valid until the following call. The last token is the
+// Error token.
+using tokenSource = std::function<const htmltok::Token&()>;
+
+// The token loop of Policy::sanitize over any token source (Policy::sanitize runs it over the
+// HTML tokenizer); `sizeHint` is the input size, to size the output buffer once.
+std::string sanitizeTokens(Policy& p, std::size_t sizeHint, const tokenSource& next);
 
 }  // namespace scourwell

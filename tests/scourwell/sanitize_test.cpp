@@ -2,7 +2,9 @@
 // fixed serialisation, and policies other than the UGC one where the pass's rules show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "scourwell/policies.h"
 #include "scourwell/sanitize.h"
@@ -155,6 +157,24 @@ TEST(Pass, URLAttributesAreChecked) {
       {R"(<a href="javascript%3Aalert(1)//&eacute;">x</a>)",
        R"(<a href="./javascript:alert%281%29//%C3%A9" rel="nofollow">x</a>)"},
   });
+}
+
+// The tokenizer used here never fails, so a scripted token stream stands in for one that does.
+TEST(Pass, TokenizerFailureDiscardsTheOutput) {
+  using htmltok::Token;
+  using htmltok::TokenType;
+  for (const bool eof : {true, false}) {
+    const std::vector<Token> stream = {
+        {TokenType::StartTag, "b", {}, false},
+        {TokenType::Text, "x", {}, false},
+        {TokenType::Error, "", {}, eof},
+    };
+    std::size_t at = 0;
+    Policy p = UGCPolicy();
+    const std::string out = sanitizeTokens(
+        p, 0, [&]() -> const Token& { return stream[std::min(at++, stream.size() - 1)]; });
+    EXPECT_EQ(out, eof ? "<b>x" : "");
+  }
 }
 
 // Policies other than the UGC one, where rules of the pass show that it does not exercise.
