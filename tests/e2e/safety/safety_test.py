@@ -137,8 +137,8 @@ def run_pagewright(binary, doc):
     return r.stdout
 
 
-def all_outputs(binary):
-    cases = payloads.payloads()
+def all_outputs(binary, big=False):
+    cases = payloads.payloads() + (payloads.big_payloads() if big else [])
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
         futures = [pool.submit(run_pagewright, binary, doc) for _, doc in cases]
         results = []
@@ -177,7 +177,7 @@ def check_policy(binary):
             failed += 1
     if failed:
         return report(passed, failed)
-    for name, doc, out, err in all_outputs(binary):
+    for name, doc, out, err in all_outputs(binary, big=True):
         problems = [err] if err else policy_problems(out)
         if problems:
             failed += 1
