@@ -100,17 +100,27 @@ TEST(HelperFindEmphChar, Positions) {
     char c;
     std::size_t want;
   } rows[] = {
-      {"", '*', 0},           {"abc", '*', 0},          {"ab*", '*', 2},
+      {"", '*', 0},
+      {"abc", '*', 0},
+      {"ab*", '*', 2},
       {"*ab", '*', 0},  // a candidate at position 0 counts as none
-      {"a_b*", '*', 3},       {"a\\*b*", '*', 4},       {"a\\`b*`*", '*', 4},
-      {"a`*`b*", '*', 5},     {"a`*b", '*', 2},  // no closing backtick: the fallback
-      {"a`b", '*', 0},                           // ... and none
+      {"a_b*", '*', 3},
+      {"a\\*b*", '*', 4},
+      {"a\\`b*`*", '*', 4},
+      {"a`*`b*", '*', 5},
+      {"a`*b", '*', 2},    // no closing backtick: the fallback
+      {"a`b", '*', 0},     // ... and none
       {"a[*]b*", '*', 2},  // a bracket stretch with no link after: the fallback
       {"a[b]c*", '*', 5},  // no fallback: the search goes on from the byte after
-      {"a[*](*)*", '*', 7},   {"a[b](*)*", '*', 5},  // no fallback: the first delimiter in the
-                                                     // parentheses
-      {"a[b][c*]d*", '*', 6}, {"a[b] \n [*]*", '*', 8}, {"a[b](c", '*', 0},
-      {"a[*](c", '*', 2},     {"a[*", '*', 2},          {"a[b", '*', 0},
+      {"a[*](*)*", '*', 7},
+      {"a[b](*)*", '*', 5},  // no fallback: the first delimiter in the
+                             // parentheses
+      {"a[b][c*]d*", '*', 6},
+      {"a[b] \n [*]*", '*', 8},
+      {"a[b](c", '*', 0},
+      {"a[*](c", '*', 2},
+      {"a[*", '*', 2},
+      {"a[b", '*', 0},
       {"a\\[*]*", '*', 3},  // an escaped bracket starts no stretch
   };
   for (const Row& r : rows)
