@@ -174,8 +174,10 @@ def big_payloads():
         ("big-nested-skip", b"<object>" * 100000 + b"<img src=x onerror=alert(1)>" +
          b"</object>" * 99999 + b"\n"),
         ("big-nested-needs-attr", b"<a>" * 100000 + b"<svg onload=alert(1)>" + b"</a>" * 100000),
-        ("big-attr-value", b'<abbr title="' + b"\xc3\xa9" * (mb // 2) + b'" onclick="alert(1)">x</abbr>'),
-        ("big-url", b'<a href="javascript:' + b"a" * mb + b'">x</a><img src="/' + b"%41" * mb + b'">'),
+        ("big-attr-value",
+         b'<abbr title="' + b"\xc3\xa9" * (mb // 2) + b'" onclick="alert(1)">x</abbr>'),
+        ("big-url",
+         b'<a href="javascript:' + b"a" * mb + b'">x</a><img src="/' + b"%41" * mb + b'">'),
         ("big-invalid-utf8", b'<span lang="en' + b"\xff\xfe" * mb + b'" id="\xc3">x</span>'),
         ("big-comment", b"<!--" + b"<script>alert(1)</script>" * (mb // 25)),
     ]

@@ -173,7 +173,8 @@ def check_policy(binary):
     passed = failed = 0
     for frag, bad in POLICY_SELF_CHECK:
         if bool(policy_problems(frag)) != bad:
-            print(f"FAIL self-check {frag!r}: the policy check {'missed it' if bad else 'flagged it'}")
+            verdict = "missed it" if bad else "flagged it"
+            print(f"FAIL self-check {frag!r}: the policy check {verdict}")
             failed += 1
     if failed:
         return report(passed, failed)
@@ -202,7 +203,9 @@ PRELUDE = r"""<script>
     m.setAttribute("content", content);
     topDoc.head.appendChild(m);
   }
-  function hit(kind, detail) { mark("xss-hit", id + " " + kind + " " + String(detail).slice(0, 60)); }
+  function hit(kind, detail) {
+    mark("xss-hit", id + " " + kind + " " + String(detail).slice(0, 60));
+  }
   ["alert", "confirm", "prompt", "print"].forEach(function (n) {
     window[n] = function (a) { hit(n, a); return n === "prompt" ? "" : true; };
   });
@@ -341,7 +344,8 @@ def check_browser(binary):
         chrome = Chromium(chromium, work)
 
         # The detectors must catch every unsanitised vector and pass a harmless page.
-        checks = payloads.SELF_CHECK + [("harmless", "<p>plain <b>text</b> <a href=\"/x\">x</a></p>")]
+        harmless = ("harmless", '<p>plain <b>text</b> <a href="/x">x</a></p>')
+        checks = payloads.SELF_CHECK + [harmless]
         results = verdicts(chrome, [frag for _, frag in checks])
         for (name, _), v in zip(checks, results):
             caught = any(not x.startswith("the frame") for x in v)
