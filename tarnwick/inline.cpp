@@ -20,7 +20,6 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -312,7 +311,7 @@ struct InlineScanMemory {
   std::string_view text;
 
   struct Facts {
-    std::deque<std::pair<char, PositionList>> bytes;  // stable references
+    std::vector<std::pair<char, PositionList>> bytes;  // looked up anew for each query
     std::optional<RunList> spaces, spacesAndNewlines;
     std::optional<BacktickRuns> backticks;
     std::optional<SkipScan> destination, title, angle;
