@@ -86,6 +86,7 @@ std::unique_ptr<Markdown> New(const std::vector<Option>& opts) {
 }
 
 Node* Markdown::Parse(std::string_view input) {
+  inputSize = input.size();
   block(input);
   tip = nullptr;  // every block is closed
   doc->Walk([this](Node* node, bool) {
