@@ -186,9 +186,7 @@ TEST(ReferenceBudget, ScalesWithTheInput) {
   const std::size_t allowed = 16 * md.size() / dest.size();
   ASSERT_GT(allowed, 1048576 / dest.size());
   ASSERT_LT(allowed, 20u);
-  // Parse records the input's length; the option gives the same value ahead of it.
-  Option sized = [n = md.size()](Markdown& p) { p.inputSize = n; };
-  EXPECT_EQ(countLinks(tarnwick::Run(md, {WithNoExtensions(), sized})), static_cast<int>(allowed));
+  EXPECT_EQ(countLinks(testing::render(md)), static_cast<int>(allowed));
 }
 
 TEST(ReferenceBudget, BoundsTheOutputOfRepeatedUses) {
