@@ -11,6 +11,8 @@
 
 #include "charref/charref.h"
 
+#include "tests/testdata.h"
+
 namespace {
 
 using charref::Decode;
@@ -76,16 +78,19 @@ Counts RunFile(const std::string& file) {
 }
 
 TEST(CharrefHtml5lib, NamedEntities) {
+  PW_REQUIRE_TESTDATA();
   const Counts c = RunFile("namedEntities.test");
   EXPECT_EQ(c.text, 4210);
 }
 
 TEST(CharrefHtml5lib, NumericEntities) {
+  PW_REQUIRE_TESTDATA();
   const Counts c = RunFile("numericEntities.test");
   EXPECT_EQ(c.text, 336);
 }
 
 TEST(CharrefHtml5lib, Entities) {
+  PW_REQUIRE_TESTDATA();
   const Counts c = RunFile("entities.test");
   EXPECT_EQ(c.text, 71);
   EXPECT_EQ(c.attribute, 9);

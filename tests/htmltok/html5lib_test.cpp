@@ -25,6 +25,8 @@
 
 #include "htmltok/tokenizer.h"
 
+#include "tests/testdata.h"
+
 namespace {
 
 using json = nlohmann::ordered_json;  // attribute objects keep their source order
@@ -377,6 +379,7 @@ void report(const std::string& title, const Tally& t) {
 }
 
 TEST(Html5libTokenizer, DataState) {
+  PW_REQUIRE_TESTDATA();
   Runner r;
   Tally t;
   for (const std::string& f : kFiles)
@@ -386,6 +389,7 @@ TEST(Html5libTokenizer, DataState) {
 }
 
 TEST(Html5libTokenizer, OtherStatesBehindStartTag) {
+  PW_REQUIRE_TESTDATA();
   Runner r;
   Tally t;
   for (const std::string& f : kFiles)
