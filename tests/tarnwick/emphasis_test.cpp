@@ -13,19 +13,7 @@ namespace tarnwick {
 namespace {
 
 using testing::inlines;
-
-struct Case {
-  const char* name;
-  std::string_view md;
-  std::string_view want;
-};
-
-void runCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(inlines(c.md), c.want);
-  }
-}
+using testing::runCases;
 
 TEST(Emphasis, OpenersAndClosers) {
   runCases({

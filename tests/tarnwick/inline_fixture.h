@@ -6,6 +6,8 @@
 // the destination as |'title' (so Link(/u|'')[..] has an empty title, Link(/u)[..] none).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -113,6 +115,20 @@ inline std::string tree(std::string_view md, bool plain = false) {
 
 inline std::string render(std::string_view md, bool plain = false) {
   return Run(md, {WithNoExtensions(), plainScans(plain)});
+}
+
+// A row of a table of paragraphs and the one-line form of their inline nodes.
+struct InlineCase {
+  const char* name;
+  std::string_view md;
+  std::string_view want;
+};
+
+inline void runCases(const std::vector<InlineCase>& cases) {
+  for (const InlineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(inlines(c.md), c.want);
+  }
 }
 
 }  // namespace tarnwick::testing

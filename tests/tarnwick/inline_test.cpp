@@ -14,19 +14,7 @@ namespace tarnwick {
 namespace {
 
 using testing::inlines;
-
-struct InlineCase {
-  const char* name;
-  std::string_view md;
-  std::string_view want;
-};
-
-void runCases(const std::vector<InlineCase>& cases) {
-  for (const InlineCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(inlines(c.md), c.want);
-  }
-}
+using testing::runCases;
 
 TEST(Scanner, TextRunsAroundConstructs) {
   runCases({

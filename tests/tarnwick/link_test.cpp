@@ -13,20 +13,8 @@ namespace tarnwick {
 namespace {
 
 using testing::inlines;
+using testing::runCases;
 using testing::render;
-
-struct Case {
-  const char* name;
-  std::string_view md;
-  std::string_view want;
-};
-
-void runCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(inlines(c.md), c.want);
-  }
-}
 
 TEST(InlineLink, DestinationsAndTitles) {
   runCases({

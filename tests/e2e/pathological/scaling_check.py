@@ -29,10 +29,10 @@ BASELINE = "baseline_mixed"
 
 
 def load_families(path):
-    spec = importlib.util.spec_from_file_location("pathological", path)
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_file_location("pathological", path)
+    module = importlib.util.module_from_spec(found)
     sys.modules["pathological"] = module  # its dataclasses look their module up by name
-    spec.loader.exec_module(module)
+    found.loader.exec_module(module)
     return module.FAMILIES
 
 
