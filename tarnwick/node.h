@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnwick {
 
@@ -124,22 +126,31 @@ struct Node : HeadingData, ListData, CodeBlockData, LinkData, TableCellData {
   std::string String() const;
 };
 
-// Owns every node of one document and the working buffers their byte fields point into. Both
-// live in deques, so addresses stay fixed while the tree grows, and destruction is flat.
+// Owns every node of one document and the working buffers their byte fields point into.
+// Nodes are carved from blocks that never reallocate and buffers live in a deque, so
+// addresses stay fixed while the tree grows, and destruction is flat.
 class Tree {
  public:
   Tree() = default;
   Tree(const Tree&) = delete;
   Tree& operator=(const Tree&) = delete;
 
-  Node* NewNode(NodeType type) { return &nodes_.emplace_back(type); }
+  Node* NewNode(NodeType type) {
+    if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
+      // Blocks grow with the document, so a small one costs little and a large one needs few.
+      std::size_t size = blocks_.empty() ? 64 : std::min<std::size_t>(
+                                                    blocks_.back().capacity() * 2, 16384);
+      blocks_.emplace_back().reserve(size);
+    }
+    return &blocks_.back().emplace_back(type);
+  }
   // A new empty buffer that lives as long as the tree.
   std::string& NewBuffer() { return buffers_.emplace_back(); }
   // Keeps `bytes` alive with the tree and returns a view of them.
   std::string_view Keep(std::string bytes) { return buffers_.emplace_back(std::move(bytes)); }
 
  private:
-  std::deque<Node> nodes_;
+  std::vector<std::vector<Node>> blocks_;  // each filled only up to its reserved capacity
   std::deque<std::string> buffers_;
 };
 
