@@ -19,8 +19,13 @@ MB = 1e6
 
 
 def load(results):
+    """Timings (median seconds less the launcher's share, and σ) by command name, and the
+    launcher's share; peak memory by program and input; in-process results; the manifest."""
     with open(os.path.join(results, "hyperfine.json")) as f:
-        timing = {r["command"]: r for r in json.load(f)["results"]}
+        raw = {r["command"]: r for r in json.load(f)["results"]}
+    launcher = raw["floor launched"]["median"] - raw["floor direct"]["median"]
+    timing = {name: {"median": r["median"] - launcher, "stddev": r["stddev"],
+                     "runs": len(r["times"])} for name, r in raw.items()}
     memory = defaultdict(int)
     with open(os.path.join(results, "memory.txt")) as f:
         for line in f:
@@ -30,7 +35,7 @@ def load(results):
         inprocess = {b["name"]: b for b in json.load(f)["benchmarks"]}
     with open(os.path.join(results, "inputs", "manifest.json")) as f:
         manifest = json.load(f)
-    return timing, memory, inprocess, manifest
+    return timing, launcher, memory, inprocess, manifest
 
 
 def machine():
@@ -46,6 +51,8 @@ def machine():
 
 
 def ms(t):
+    if t < 0.01:
+        return "%.3f" % (t * 1e3)
     return "%.2f" % (t * 1e3) if t < 1 else "%.0f" % (t * 1e3)
 
 
@@ -130,15 +137,16 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     results = sys.argv[1]
-    timing, memory, inprocess, manifest = load(results)
-    runs = min(len(r["times"]) for r in timing.values())
+    timing, launcher, memory, inprocess, manifest = load(results)
+    runs = min(r["runs"] for r in timing.values())
     lines = ["Machine: " + machine(), "", "Inputs:", ""]
     for doc in DOCS:
         info = manifest[doc + ".md"]
         lines.append("- `%s`: %d bytes, %s" % (doc, info["bytes"], info["source"]))
     lines += ["", "### Targets", ""] + targets_table(timing, memory, manifest)
     lines += ["", "### Whole process: median ± σ, ms (hyperfine, at least %d runs each)" % runs,
-              ""] + latency_table(timing, manifest)
+              "", "Each time is less the launcher's share, %.3f ms, measured in the same run." %
+              (launcher * 1e3), ""] + latency_table(timing, manifest)
     lines += ["", "### Whole process: throughput, MB/s of input", ""]
     lines += throughput_table(timing, manifest)
     lines += ["", "### Peak memory: maximum resident set, MB (GNU time -v, largest of 3 runs)",
