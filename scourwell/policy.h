@@ -22,6 +22,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "pagewright_keywarden/version.h"
 #include "scourwell/pattern.h"
 
 namespace htmltok {

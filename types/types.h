@@ -26,6 +26,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pagewright_keywarden/version.h"
+
 namespace types {
 
 // Header field name, exactly as the envelope spells it, to the field's values in order.
