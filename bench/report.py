@@ -6,9 +6,11 @@ and the targets as ratios from the same run.
 Usage: report.py RESULTS_DIR
 """
 
+import glob
 import json
 import os
 import platform
+import statistics
 import subprocess
 import sys
 from collections import defaultdict
@@ -21,11 +23,15 @@ MB = 1e6
 def load(results):
     """Timings (median seconds less the launcher's share, and σ) by command name, and the
     launcher's share; peak memory by program and input; in-process results; the manifest."""
-    with open(os.path.join(results, "hyperfine.json")) as f:
-        raw = {r["command"]: r for r in json.load(f)["results"]}
-    launcher = raw["floor launched"]["median"] - raw["floor direct"]["median"]
-    timing = {name: {"median": r["median"] - launcher, "stddev": r["stddev"],
-                     "runs": len(r["times"])} for name, r in raw.items()}
+    times = defaultdict(list)
+    for path in sorted(glob.glob(os.path.join(results, "hyperfine-*.json"))):
+        with open(path) as f:
+            for r in json.load(f)["results"]:
+                times[r["command"]] += r["times"]
+    launcher = (statistics.median(times["floor launched"]) -
+                statistics.median(times["floor direct"]))
+    timing = {name: {"median": statistics.median(t) - launcher, "stddev": statistics.pstdev(t),
+                     "runs": len(t)} for name, t in times.items()}
     memory = defaultdict(int)
     with open(os.path.join(results, "memory.txt")) as f:
         for line in f:
@@ -144,7 +150,8 @@ def main():
         info = manifest[doc + ".md"]
         lines.append("- `%s`: %d bytes, %s" % (doc, info["bytes"], info["source"]))
     lines += ["", "### Targets", ""] + targets_table(timing, memory, manifest)
-    lines += ["", "### Whole process: median ± σ, ms (hyperfine, at least %d runs each)" % runs,
+    lines += ["", "### Whole process: median ± σ, ms (hyperfine, at least %d runs each, rounds pooled)"
+              % runs,
               "", "Each time is less the launcher's share, %.3f ms, measured in the same run." %
               (launcher * 1e3), ""] + latency_table(timing, manifest)
     lines += ["", "### Whole process: throughput, MB/s of input", ""]
