@@ -63,39 +63,41 @@ using CellAlignFlags = std::uint64_t;
 
 struct Node;
 
+// Within each record the wide fields come first, so that padding stays small: a document holds
+// many nodes.
 struct HeadingData {
-  int Level = 0;
   std::string_view HeadingID;
+  int Level = 0;
   bool IsTitleblock = false;
 };
 
 struct ListData {
+  std::string_view RefLink;
   ListType ListFlags = 0;
   bool Tight = false;
   char BulletChar = 0;
   char Delimiter = 0;
-  std::string_view RefLink;
   bool IsFootnotesList = false;
 };
 
 struct CodeBlockData {
-  bool IsFenced = false;
   std::string_view Info;
-  char FenceChar = 0;
   int FenceLength = 0;
   int FenceOffset = 0;
+  bool IsFenced = false;
+  char FenceChar = 0;
 };
 
 struct LinkData {
   std::string_view Destination;
   std::optional<std::string_view> Title;  // absent differs from present-but-empty
-  int NoteID = 0;
   Node* Footnote = nullptr;
+  int NoteID = 0;
 };
 
 struct TableCellData {
-  bool IsHeader = false;
   CellAlignFlags Align = 0;
+  bool IsHeader = false;
 };
 
 enum WalkStatus : std::int64_t { WalkNext = 0, WalkSkip = 1, WalkStop = 2 };
