@@ -65,8 +65,57 @@ bool canContain(NodeType parent, NodeType child) {
   }
 }
 
+// Unhooks the inline children of every paragraph and heading below `root`, before the tree
+// lets their memory go.
+void forgetInlines(Node* root) {
+  root->Walk([](Node* node, bool) {
+    if (node->Type != NodeType::Paragraph && node->Type != NodeType::Heading) return WalkNext;
+    node->FirstChild = nullptr;
+    node->LastChild = nullptr;
+    return WalkSkip;
+  });
+}
+
 bool startsCode(std::string_view data) {
   return data[0] == '\t' || data.substr(0, 4) == "    ";
+}
+
+}  // namespace
+
+namespace {
+
+// Whether rendering a document one top-level block at a time writes what a walk of the whole
+// finished tree would. It does for the HTML renderer unless it writes a page head or a table
+// of contents, the only parts that look beyond the block being written.
+bool rendersBlockByBlock(const Renderer& r) {
+  const auto* html = dynamic_cast<const HTMLRenderer*>(&r);
+  return html != nullptr && (html->Flags & (HTMLWholePage | HTMLContentsList)) == 0;
+}
+
+// Renders as Run's walk of the whole tree does, but parses the inline nodes of one top-level
+// block just before it is written and lets them go right after, so that a long document never
+// holds all its inline nodes at once. The inline phase runs in document order as before, and
+// the renderer only ever looks at the block it writes and at block-level neighbours.
+void renderBlockByBlock(Markdown& p, std::string_view input, std::string& out) {
+  Renderer& r = *p.renderer;
+  Node* ast = p.parseBlocks(input);
+  r.RenderHeader(out, ast);
+  if (r.RenderNode(out, ast, true) == WalkNext) {
+    bool stopped = false;
+    for (Node* top = ast->FirstChild; top != nullptr && !stopped; top = top->Next) {
+      const Tree::Mark mark = p.tree.Now();
+      p.parseInlines(top);
+      top->Walk([&](Node* node, bool entering) {
+        WalkStatus status = r.RenderNode(out, node, entering);
+        if (status == WalkStop) stopped = true;
+        return status;
+      });
+      forgetInlines(top);
+      p.tree.Release(mark);
+    }
+    if (!stopped) r.RenderNode(out, ast, false);
+  }
+  r.RenderFooter(out, ast);
 }
 
 }  // namespace
@@ -86,17 +135,26 @@ std::unique_ptr<Markdown> New(const std::vector<Option>& opts) {
 }
 
 Node* Markdown::Parse(std::string_view input) {
+  parseBlocks(input);
+  parseInlines(doc);
+  return doc;
+}
+
+Node* Markdown::parseBlocks(std::string_view input) {
   inputSize = input.size();
   block(input);
   tip = nullptr;  // every block is closed
-  doc->Walk([this](Node* node, bool) {
+  return doc;
+}
+
+void Markdown::parseInlines(Node* root) {
+  root->Walk([this](Node* node, bool) {
     if (node->Type == NodeType::Paragraph || node->Type == NodeType::Heading) {
       parseInline(*this, node, node->content);
       node->content = {};
     }
     return WalkNext;
   });
-  return doc;
 }
 
 void Markdown::block(std::string_view data) {
@@ -164,10 +222,14 @@ std::string Run(std::string_view input, const std::vector<Option>& opts) {
   all.insert(all.end(), opts.begin(), opts.end());
 
   std::unique_ptr<Markdown> p = New(all);
-  Node* ast = p->Parse(input);
-  Renderer& r = *p->renderer;
   std::string out;
   out.reserve(input.size() + input.size() / 4);
+  if (rendersBlockByBlock(*p->renderer)) {
+    renderBlockByBlock(*p, input, out);
+    return out;
+  }
+  Node* ast = p->Parse(input);
+  Renderer& r = *p->renderer;
   r.RenderHeader(out, ast);
   ast->Walk([&](Node* node, bool entering) { return r.RenderNode(out, node, entering); });
   r.RenderFooter(out, ast);

@@ -145,6 +145,10 @@ struct Markdown {
   // Block phase, then inline phase; returns the Document. Call once. `input` must outlive
   // the parser.
   Node* Parse(std::string_view input);
+  // The two phases on their own: the blocks of the whole input, and the inline nodes of every
+  // paragraph and heading below `root`.
+  Node* parseBlocks(std::string_view input);
+  void parseInlines(Node* root);
 
   // Parses `data` as a sequence of blocks under the tip.
   void block(std::string_view data);

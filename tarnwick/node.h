@@ -3,8 +3,8 @@
 // views into the input or into working buffers that the tree keeps alive.
 #pragma once
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -138,21 +138,48 @@ class Tree {
   Tree& operator=(const Tree&) = delete;
 
   Node* NewNode(NodeType type) {
-    if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
-      // Blocks grow with the document, so a small one costs little and a large one needs few.
-      std::size_t size = blocks_.empty() ? 64 : std::min<std::size_t>(
-                                                    blocks_.back().capacity() * 2, 16384);
-      blocks_.emplace_back().reserve(size);
+    if (blocks_.empty() || blocks_[current_].size() == blocks_[current_].capacity()) {
+      nextBlock();
     }
-    return &blocks_.back().emplace_back(type);
+    return &blocks_[current_].emplace_back(type);
   }
   // A new empty buffer that lives as long as the tree.
   std::string& NewBuffer() { return buffers_.emplace_back(); }
   // Keeps `bytes` alive with the tree and returns a view of them.
   std::string_view Keep(std::string bytes) { return buffers_.emplace_back(std::move(bytes)); }
 
+  // The point up to which nodes are made so far.
+  struct Mark {
+    std::size_t block = 0;
+    std::size_t size = 0;
+  };
+  Mark Now() const { return blocks_.empty() ? Mark{} : Mark{current_, blocks_[current_].size()}; }
+  // Forgets every node made after `m` and reuses its memory for the next nodes. Nothing may
+  // link to those nodes any more.
+  void Release(Mark m) {
+    if (blocks_.empty()) return;
+    for (std::size_t i = m.block + 1; i <= current_; ++i)
+      blocks_[i].clear();
+    std::vector<Node>& b = blocks_[m.block];
+    b.erase(b.begin() + static_cast<std::ptrdiff_t>(std::min(m.size, b.size())), b.end());
+    current_ = m.block;
+  }
+
  private:
+  void nextBlock() {
+    if (!blocks_.empty() && current_ + 1 < blocks_.size()) {
+      ++current_;  // a block that a release emptied
+      return;
+    }
+    // Blocks grow with the document, so a small one costs little and a large one needs few.
+    std::size_t size =
+        blocks_.empty() ? 64 : std::min<std::size_t>(blocks_.back().capacity() * 2, 16384);
+    blocks_.emplace_back().reserve(size);
+    current_ = blocks_.size() - 1;
+  }
+
   std::vector<std::vector<Node>> blocks_;  // each filled only up to its reserved capacity
+  std::size_t current_ = 0;                // the block new nodes come from
   std::deque<std::string> buffers_;
 };
 

@@ -107,3 +107,58 @@ TEST(Paragraphs, AnyBytesAreAccepted) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// What Run would write from a walk of the whole finished tree.
+std::string renderWholeTree(std::string_view md, HTMLFlags flags) {
+  HTMLRendererParameters params;
+  params.Flags = flags;
+  auto r = NewHTMLRenderer(params);
+  std::unique_ptr<Markdown> p = New({WithNoExtensions(), WithRenderer(r)});
+  Node* ast = p->Parse(md);
+  std::string out;
+  r->RenderHeader(out, ast);
+  ast->Walk([&](Node* n, bool entering) { return r->RenderNode(out, n, entering); });
+  r->RenderFooter(out, ast);
+  return out;
+}
+
+std::string runWithFlags(std::string_view md, HTMLFlags flags) {
+  HTMLRendererParameters params;
+  params.Flags = flags;
+  return tarnwick::Run(md, {WithNoExtensions(), WithRenderer(NewHTMLRenderer(params))});
+}
+
+// Run writes one top-level block at a time and lets its inline nodes go; the bytes must be
+// those of the whole-tree walk, for every kind of neighbour a block can have.
+TEST(Run, BlockByBlockEqualsTheWholeTree) {
+  std::vector<std::string> docs = {
+      "",
+      "a\n\nb",
+      "# h\npara *em* [l](/u \"t\")\n***\n> q *x*\n> > deeper\n\n* a\n* b\n\n    code\n",
+      "[r]: /x\n\n![i][r] [r] <http://a.b/c>\n\n<div>\nx\n</div>\n\nafter",
+      "* a\n\n  b\n* c\n  * d\n\n1. x\n2. y\n\ntext after list",
+      "&amp; &copy; `c` \\* **s** ***t*** _u_\nline  \nbreak",
+  };
+  // Random documents from the pieces of block and inline syntax.
+  const char* pieces[] = {"* ", "> ", "    ", "# ", "\n", "\n\n", "a", "*", "_", "[", "]", "(",
+                          ")", "!", "`", "<div>", "</div>", "<b>", "&amp;", "---", "1. ", " "};
+  unsigned seed = 12345;
+  for (int d = 0; d < 300; ++d) {
+    std::string doc;
+    for (int i = 0; i < 60; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      doc += pieces[(seed >> 16) % (sizeof pieces / sizeof *pieces)];
+    }
+    docs.push_back(doc);
+  }
+  for (const std::string& doc : docs) {
+    EXPECT_EQ(tarnwick::Run(doc, {WithNoExtensions()}), renderWholeTree(doc, 0)) << doc;
+    EXPECT_EQ(runWithFlags(doc, HTMLOmitImages), renderWholeTree(doc, HTMLOmitImages)) << doc;
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick
