@@ -149,11 +149,12 @@ Node* Markdown::parseBlocks(std::string_view input) {
 
 void Markdown::parseInlines(Node* root) {
   root->Walk([this](Node* node, bool) {
-    if (node->Type == NodeType::Paragraph || node->Type == NodeType::Heading) {
-      parseInline(*this, node, node->content);
-      node->content = {};
-    }
-    return WalkNext;
+    if (node->Type != NodeType::Paragraph && node->Type != NodeType::Heading) return WalkNext;
+    parseInline(*this, node, node->content);
+    node->content = {};
+    // The new inline children need no visit, nor does the block's leaving visit: its content
+    // is parsed and emptied.
+    return WalkSkip;
   });
 }
 
