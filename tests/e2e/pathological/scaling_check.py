@@ -146,6 +146,7 @@ def report(program, startup, rows, verdicts, args):
     print("program: %s   n = %d   start-up %.4f s (subtracted)   limits: growth %.1f, "
           "vs baseline %.1f" % (program, args.n, startup, args.max_growth, args.max_vs_baseline))
     if args.format == "md":
+        print()
         print("| " + " | ".join(head) + " |")
         print("|" + "|".join("---" for _ in head) + "|")
         for r in table:
