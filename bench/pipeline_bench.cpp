@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "pagewright/page.h"
 #include "scourwell/policies.h"
 #include "tarnwick/markdown.h"
 
@@ -20,12 +21,6 @@ namespace {
 
 std::string render(std::string_view markdown) {
   return tarnwick::Run(markdown, {tarnwick::WithNoExtensions()});
-}
-
-std::string page(std::string_view markdown) {
-  std::string out = scourwell::UGCPolicy().SanitizeBytes(render(markdown));
-  out.push_back('\n');
-  return out;
 }
 
 void registerDocument(const std::string& name, const std::string& markdown) {
@@ -49,7 +44,7 @@ void registerDocument(const std::string& name, const std::string& markdown) {
   benchmark::RegisterBenchmark(("Pipeline/" + name).c_str(), [markdown,
                                                               bytes](benchmark::State& s) {
     for (auto _ : s)
-      benchmark::DoNotOptimize(page(markdown));
+      benchmark::DoNotOptimize(pagewright::Page(markdown));
     s.SetBytesProcessed(s.iterations() * bytes);
   })->Unit(benchmark::kMicrosecond);
 }

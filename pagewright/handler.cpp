@@ -11,8 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "scourwell/policies.h"
-#include "tarnwick/markdown.h"
+#include "pagewright/page.h"
 
 namespace {
 
@@ -71,11 +70,7 @@ int main() {
   // A reader that goes away must not kill us with a signal; the write just fails.
   std::signal(SIGPIPE, SIG_IGN);
   Input input = readAll(STDIN_FILENO);
-  std::string fragment = tarnwick::Run(input.view(), {tarnwick::WithNoExtensions()});
-  input.release();  // the document is no longer needed; give its memory back
-  std::string page = scourwell::UGCPolicy().SanitizeBytes(fragment);
-  fragment = std::string();
-  page.push_back('\n');
+  std::string page = pagewright::Page(input.view(), [&input] { input.release(); });
   writeAll(STDOUT_FILENO, page);
   return 0;
 }
