@@ -36,4 +36,11 @@ inline std::string dumpEscaped(std::string_view s) {
   return out;
 }
 
+// How often `what` occurs in `s` (counting overlaps), for counting node kinds in a dump.
+inline std::size_t count(std::string_view s, std::string_view what) {
+  std::size_t n = 0;
+  for (std::size_t i = s.find(what); i != std::string_view::npos; i = s.find(what, i + 1)) ++n;
+  return n;
+}
+
 }  // namespace tarnwick::testing

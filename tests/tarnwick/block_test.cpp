@@ -14,6 +14,7 @@ namespace tarnwick {
 namespace {
 
 using testing::blockTree;
+using testing::count;
 using testing::html;
 
 struct TreeCase {
@@ -409,13 +410,6 @@ TEST(BlockHtml, ReadmeFixture) {
 }
 
 // --- The nesting limit ---
-
-std::size_t count(const std::string& tree, std::string_view kind) {
-  std::size_t n = 0;
-  for (std::size_t i = tree.find(kind); i != std::string::npos; i = tree.find(kind, i + 1))
-    ++n;
-  return n;
-}
 
 TEST(Nesting, SixteenQuotesDropTheirContent) {
   std::string fifteen = std::string(15, '>') + " a";

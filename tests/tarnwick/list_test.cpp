@@ -12,6 +12,7 @@ namespace tarnwick {
 namespace {
 
 using testing::blockTree;
+using testing::count;
 using testing::html;
 
 struct TreeCase {
@@ -250,13 +251,6 @@ TEST(ListHtml, ChangelogFixture) {
 }
 
 // --- Bounds and cost ---
-
-std::size_t count(const std::string& s, std::string_view what) {
-  std::size_t n = 0;
-  for (std::size_t i = s.find(what); i != std::string::npos; i = s.find(what, i + 1))
-    ++n;
-  return n;
-}
 
 TEST(ListBounds, NestingStopsAtTheLimit) {
   // 40 levels of tab-indented items: 16 lists are made; deeper levels are dropped.
