@@ -796,8 +796,9 @@ void parseInline(Markdown& p, Node* node, std::string_view data) {
     InlineScanMemory& m = *p.inlineScans;
     m.facts = InlineScanMemory::Facts{};
     m.text = data;
-    // Positions are 32-bit; a larger paragraph is scanned plainly.
-    m.active = data.size() < std::numeric_limits<Pos>::max() - 2;
+    // Positions are 32-bit; a larger paragraph is scanned plainly, as is a short one.
+    m.active =
+        data.size() >= p.rememberScansFrom && data.size() < std::numeric_limits<Pos>::max() - 2;
   }
   ++p.nesting;
   std::size_t beg = 0;

@@ -132,6 +132,9 @@ struct Markdown {
   std::shared_ptr<struct InlineScanMemory> inlineScans;
   // Scans without `inlineScans`, exactly as first written; tests compare the two.
   bool plainInlineScans = false;
+  // Paragraphs shorter than this are scanned plainly: building the memory costs more than
+  // rescanning so few bytes, whatever they hold. Tests set 0 to exercise the memory.
+  std::size_t rememberScansFrom = 128;
   // Bumped by each stored definition, so that the inline side's index of `refs` knows when
   // it is stale.
   std::size_t refsVersion = 0;

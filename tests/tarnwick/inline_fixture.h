@@ -84,8 +84,12 @@ inline Node* firstTextBlock(Node* doc) {
   return found;
 }
 
+// Plain scans, or the scan memory for every paragraph, however short.
 inline Option plainScans(bool plain) {
-  return [plain](Markdown& p) { p.plainInlineScans = plain; };
+  return [plain](Markdown& p) {
+    p.plainInlineScans = plain;
+    p.rememberScansFrom = 0;
+  };
 }
 
 // The inline nodes of the first paragraph or heading of `md`, in the one-line form.
