@@ -135,10 +135,54 @@ std::string withoutAmbiguity(std::string ref) {
   return ref;
 }
 
+bool isPlainURLByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+         c == '~';
+}
+
+bool isPlainPath(std::string_view path) {
+  for (char c : path) {
+    if (!isPlainURLByte(c) && c != '/' && !(c >= 'A' && c <= 'Z')) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::optional<std::string_view> plainURLScheme(std::string_view url) {
+  if (url.empty()) return std::nullopt;
+  if (url[0] == '/') {
+    // Not "//", which would start an authority.
+    if (url.size() > 1 && url[1] == '/') return std::nullopt;
+    return isPlainPath(url) ? std::optional<std::string_view>(std::string_view()) : std::nullopt;
+  }
+  std::size_t i = 0;
+  while (i < url.size() && url[i] >= 'a' && url[i] <= 'z')
+    ++i;
+  if (i == 0 || url.substr(i, 3) != "://") return std::nullopt;
+  const std::string_view scheme = url.substr(0, i);
+  const std::size_t hostBeg = i + 3;
+  std::size_t hostEnd = hostBeg;
+  while (hostEnd < url.size() && isPlainURLByte(url[hostEnd]))
+    ++hostEnd;
+  if (hostEnd == hostBeg) return std::nullopt;
+  const std::string_view path = url.substr(hostEnd);
+  if (!path.empty() && path[0] != '/') return std::nullopt;
+  return isPlainPath(path) ? std::optional<std::string_view>(scheme) : std::nullopt;
+}
 
 std::optional<std::string> Policy::validURL(std::string_view rawurl) const {
   if (!requireParseableURLs) return std::string(rawurl);
+  // Most addresses in a page are already in normal form; they pass or fail on their scheme
+  // alone. A scheme with a predicate of its own needs the parsed URL.
+  if (const std::optional<std::string_view> scheme = plainURLScheme(rawurl)) {
+    if (scheme->empty()) {
+      return allowRelativeURLs ? std::optional<std::string>(rawurl) : std::nullopt;
+    }
+    const auto allowed = allowURLSchemes.find(*scheme);
+    if (allowed == allowURLSchemes.end()) return std::nullopt;
+    if (allowed->second.allow == nullptr) return std::string(rawurl);
+  }
   if (rawurl.find_first_of(" \t\n") != std::string_view::npos) return std::nullopt;
 
   const std::optional<urlref::URL> u = urlref::Parse(rawurl);

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,12 @@ class attrList {
 // Appends `s` to `out` with & ' < > " and carriage return written as "&amp;", "&#39;",
 // "&lt;", "&gt;", "&#34;" and "&#13;"; every other byte is copied.
 void appendEscaped(std::string& out, std::string_view s);
+
+// Whether `url` is written exactly as its normal form, in one of two common shapes that need no
+// parse to tell: a path ("/a/b.html") or "scheme://host/path", all of lower-case scheme and host
+// letters, digits and - . _ ~ (and "/" in the path). Gives the scheme ("" for the path) when it
+// is, nullopt when the full URL check must decide.
+std::optional<std::string_view> plainURLScheme(std::string_view url);
 
 // Gives the next token; its views stay valid until the following call. The last token is the
 // Error token.

@@ -78,5 +78,41 @@ TEST(ValidURL, SchemeCheck) {
   EXPECT_EQ(p.validURL("http://bad.example/"), std::nullopt);
 }
 
+// The shortcut of the URL check for addresses already in normal form must say only what the
+// full parse would: every text it takes parses, has that scheme, and comes back unchanged.
+TEST(ValidURL, PlainAddressesAreTheirOwnNormalForm) {
+  const char* pieces[] = {
+      "http://",  "https://", "ftp://", "mailto:",   "HTTP://",    "/",   "//", "a", "Z", "0", ".",
+      "..",       "-",        "_",      "~",         ":",          "%41", "?",  "#", "@", "[", "]",
+      "\xC3\xA9", " ",        "host",   "x.example", "javascript:"};
+  unsigned seed = 2024;
+  int taken = 0;
+  for (int n = 0; n < 200000; ++n) {
+    std::string url;
+    const int parts = 1 + n % 7;
+    for (int i = 0; i < parts; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      url += pieces[(seed >> 16) % (sizeof pieces / sizeof *pieces)];
+    }
+    const std::optional<std::string_view> scheme = plainURLScheme(url);
+    if (!scheme) continue;
+    ++taken;
+    const std::optional<urlref::URL> u = urlref::Parse(url);
+    ASSERT_TRUE(u.has_value()) << url;
+    EXPECT_EQ(u->Scheme, *scheme) << url;
+    EXPECT_EQ(u->String(), url) << url;
+    if (scheme->empty()) {
+      EXPECT_TRUE(u->Host.empty() && !u->HasUser) << url;
+    }
+  }
+  EXPECT_GT(taken, 1000);  // the generator reaches the shortcut often enough to mean something
+
+  const Policy p = UGCPolicy();
+  EXPECT_EQ(p.validURL("https://x.example/a/B.html"), "https://x.example/a/B.html");
+  EXPECT_EQ(p.validURL("/docs/"), "/docs/");
+  EXPECT_EQ(p.validURL("ftp://x.example/a"), std::nullopt);
+  EXPECT_EQ(p.validURL("javascript://x.example/a"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace scourwell
