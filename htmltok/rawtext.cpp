@@ -74,19 +74,23 @@ struct ScriptScan {
     return at + 1;
   }
 
-  // One step at `i` inside an escaped "<!--" section.
-  std::size_t escaped(std::size_t i, std::size_t& end) {
-    const char c = s[i];
+  // The dashes of a "<!--" section and the "-->" that closes it, alike in both escaped states:
+  // true when `c` was one of them (it takes one byte).
+  bool sectionDashOrClose(char c) {
     if (c == '-') {
       dashes = dashes < 2 ? dashes + 1 : 2;
-      return i + 1;
+      return true;
     }
     const bool closes = c == '>' && dashes == 2;
     dashes = 0;
-    if (closes) {
-      state = ScriptState::Data;
-      return i + 1;
-    }
+    if (closes) state = ScriptState::Data;
+    return closes;
+  }
+
+  // One step at `i` inside an escaped "<!--" section.
+  std::size_t escaped(std::size_t i, std::size_t& end) {
+    const char c = s[i];
+    if (sectionDashOrClose(c)) return i + 1;
     if (c != '<' || i + 1 == s.size()) return i + 1;
     if (endTagAt(s, i, kScript)) return end = i;
     if (!IsAlpha(s[i + 1])) return i + 1;
@@ -99,16 +103,7 @@ struct ScriptScan {
   // One step at `i` inside the double-escaped part of a section.
   std::size_t doubleEscaped(std::size_t i) {
     const char c = s[i];
-    if (c == '-') {
-      dashes = dashes < 2 ? dashes + 1 : 2;
-      return i + 1;
-    }
-    const bool closes = c == '>' && dashes == 2;
-    dashes = 0;
-    if (closes) {
-      state = ScriptState::Data;
-      return i + 1;
-    }
+    if (sectionDashOrClose(c)) return i + 1;
     if (c != '<' || i + 2 >= s.size() || s[i + 1] != '/') return i + 1;
     const Letters word = lettersAt(s, i + 2);
     if (word.end == s.size() || !endsDoubleEscape(s[word.end])) return word.end;

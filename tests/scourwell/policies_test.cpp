@@ -11,6 +11,9 @@ namespace scourwell {
 namespace {
 
 using testing::kAny;
+using testing::kCellRules;
+using testing::kColumnRules;
+using testing::kRowRules;
 using testing::policyView;
 using testing::rules;
 using testing::view;
@@ -34,22 +37,6 @@ policyView expectedUGC() {
   }
   EXPECT_EQ(v.elements.size(), 46u);
 
-  const rules colRules = {{"align", "CellAlign"},
-                          {"height", "NumberOrPercent"},
-                          {"width", "NumberOrPercent"},
-                          {"span", "Integer"},
-                          {"valign", "CellVerticalAlign"}};
-  const rules rowRules = {{"align", "CellAlign"}, {"valign", "CellVerticalAlign"}};
-  const rules cellRules = {{"abbr", "Paragraph"},
-                           {"align", "CellAlign"},
-                           {"colspan", "Integer"},
-                           {"rowspan", "Integer"},
-                           {"headers", "SpaceSeparatedTokens"},
-                           {"height", "NumberOrPercent"},
-                           {"width", "NumberOrPercent"},
-                           {"scope", "(?i)(?:row|col)(?:group)?"},
-                           {"valign", "CellVerticalAlign"},
-                           {"nowrap", "(?i)|nowrap"}};
   const rules editRules = {{"cite", "Paragraph"}, {"datetime", "ISO8601"}};
   v.elements["a"] = {{"href", kAny}};
   v.elements["area"] = {{"alt", "Paragraph"},
@@ -60,8 +47,8 @@ policyView expectedUGC() {
   v.elements["bdi"] = {{"dir", "Direction"}};
   v.elements["bdo"] = {{"dir", "Direction"}};
   v.elements["blockquote"] = {{"cite", kAny}};
-  v.elements["col"] = colRules;
-  v.elements["colgroup"] = colRules;
+  v.elements["col"] = kColumnRules;
+  v.elements["colgroup"] = kColumnRules;
   v.elements["del"] = editRules;
   v.elements["ins"] = editRules;
   v.elements["details"] = {{"open", "(?i)^(|open)$"}};
@@ -79,9 +66,9 @@ policyView expectedUGC() {
   v.elements["table"] = {
       {"height", "NumberOrPercent"}, {"width", "NumberOrPercent"}, {"summary", "Paragraph"}};
   for (const char* el : {"tbody", "tfoot", "thead", "tr"})
-    v.elements[el] = rowRules;
-  v.elements["td"] = cellRules;
-  v.elements["th"] = cellRules;
+    v.elements[el] = kRowRules;
+  v.elements["td"] = kCellRules;
+  v.elements["th"] = kCellRules;
   v.elements["time"] = {{"datetime", "ISO8601"}};
   EXPECT_EQ(v.elements.size(), 72u);
 

@@ -152,36 +152,20 @@ std::vector<bundleCase> bundleCases() {
                     {"dd", {}}};
   cases.push_back({"AllowLists", &Policy::AllowLists, lists});
 
-  const testing::rules colRules = {{"align", "CellAlign"},
-                                   {"height", "NumberOrPercent"},
-                                   {"width", "NumberOrPercent"},
-                                   {"span", "Integer"},
-                                   {"valign", "CellVerticalAlign"}};
-  const testing::rules rowRules = {{"align", "CellAlign"}, {"valign", "CellVerticalAlign"}};
-  const testing::rules cellRules = {{"abbr", "Paragraph"},
-                                    {"align", "CellAlign"},
-                                    {"colspan", "Integer"},
-                                    {"rowspan", "Integer"},
-                                    {"headers", "SpaceSeparatedTokens"},
-                                    {"height", "NumberOrPercent"},
-                                    {"width", "NumberOrPercent"},
-                                    {"scope", "(?i)(?:row|col)(?:group)?"},
-                                    {"valign", "CellVerticalAlign"},
-                                    {"nowrap", "(?i)|nowrap"}};
   policyView tables;
   tables.flags = {"initialized"};
   tables.elements = {
       {"table",
        {{"height", "NumberOrPercent"}, {"width", "NumberOrPercent"}, {"summary", "Paragraph"}}},
       {"caption", {}},
-      {"col", colRules},
-      {"colgroup", colRules},
-      {"thead", rowRules},
-      {"tr", rowRules},
-      {"tbody", rowRules},
-      {"tfoot", rowRules},
-      {"td", cellRules},
-      {"th", cellRules},
+      {"col", testing::kColumnRules},
+      {"colgroup", testing::kColumnRules},
+      {"thead", testing::kRowRules},
+      {"tr", testing::kRowRules},
+      {"tbody", testing::kRowRules},
+      {"tfoot", testing::kRowRules},
+      {"td", testing::kCellRules},
+      {"th", testing::kCellRules},
   };
   cases.push_back({"AllowTables", &Policy::AllowTables, tables});
   return cases;

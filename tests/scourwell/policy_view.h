@@ -99,4 +99,22 @@ inline void PrintTo(const policyView& v, std::ostream* os) {
     *os << "\n  " << el << " " << r;
 }
 
+// The attribute rules the table bundle gives to columns, rows (and row groups) and cells.
+inline const rules kColumnRules = {{"align", "CellAlign"},
+                                   {"height", "NumberOrPercent"},
+                                   {"width", "NumberOrPercent"},
+                                   {"span", "Integer"},
+                                   {"valign", "CellVerticalAlign"}};
+inline const rules kRowRules = {{"align", "CellAlign"}, {"valign", "CellVerticalAlign"}};
+inline const rules kCellRules = {{"abbr", "Paragraph"},
+                                 {"align", "CellAlign"},
+                                 {"colspan", "Integer"},
+                                 {"rowspan", "Integer"},
+                                 {"headers", "SpaceSeparatedTokens"},
+                                 {"height", "NumberOrPercent"},
+                                 {"width", "NumberOrPercent"},
+                                 {"scope", "(?i)(?:row|col)(?:group)?"},
+                                 {"valign", "CellVerticalAlign"},
+                                 {"nowrap", "(?i)|nowrap"}};
+
 }  // namespace scourwell::testing

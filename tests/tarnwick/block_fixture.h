@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tarnwick/markdown.h"
 #include "tools/tree_dump.h"
@@ -36,10 +39,25 @@ inline std::string dumpEscaped(std::string_view s) {
   return out;
 }
 
+// A row of a table of documents and the dump their block phase gives.
+struct TreeCase {
+  const char* name;
+  std::string input;
+  std::string tree;  // the dump after the block phase, without the "Document: ''" line
+};
+
+inline void expectTrees(const std::vector<TreeCase>& cases) {
+  for (const TreeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(blockTree(c.input), "Document: ''\n" + c.tree) << "input: " << dumpEscaped(c.input);
+  }
+}
+
 // How often `what` occurs in `s` (counting overlaps), for counting node kinds in a dump.
 inline std::size_t count(std::string_view s, std::string_view what) {
   std::size_t n = 0;
-  for (std::size_t i = s.find(what); i != std::string_view::npos; i = s.find(what, i + 1)) ++n;
+  for (std::size_t i = s.find(what); i != std::string_view::npos; i = s.find(what, i + 1))
+    ++n;
   return n;
 }
 

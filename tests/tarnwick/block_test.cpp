@@ -15,20 +15,9 @@ namespace {
 
 using testing::blockTree;
 using testing::count;
+using testing::expectTrees;
 using testing::html;
-
-struct TreeCase {
-  const char* name;
-  std::string input;
-  std::string tree;  // the dump after the block phase, without the "Document: ''" line
-};
-
-void expectTrees(const std::vector<TreeCase>& cases) {
-  for (const TreeCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(blockTree(c.input), "Document: ''\n" + c.tree) << "input: " << c.input;
-  }
-}
+using testing::TreeCase;
 
 struct HtmlCase {
   const char* name;

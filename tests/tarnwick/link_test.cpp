@@ -13,8 +13,8 @@ namespace tarnwick {
 namespace {
 
 using testing::inlines;
-using testing::runCases;
 using testing::render;
+using testing::runCases;
 
 TEST(InlineLink, DestinationsAndTitles) {
   runCases({

@@ -13,21 +13,9 @@ namespace {
 
 using testing::blockTree;
 using testing::count;
+using testing::expectTrees;
 using testing::html;
-
-struct TreeCase {
-  const char* name;
-  std::string input;
-  std::string tree;  // the dump after the block phase, without the "Document: ''" line
-};
-
-void expectTrees(const std::vector<TreeCase>& cases) {
-  for (const TreeCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(blockTree(c.input), "Document: ''\n" + c.tree)
-        << "input: " << testing::dumpEscaped(c.input);
-  }
-}
+using testing::TreeCase;
 
 // Dump lines, so the cases read like the tree.
 std::string list(int depth, int flags, bool tight) {

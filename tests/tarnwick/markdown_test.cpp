@@ -29,7 +29,8 @@ class RecordingRenderer : public Renderer {
 
 TEST(Run, CallsHeaderNodesFooterInOrder) {
   auto r = std::make_shared<RecordingRenderer>();
-  EXPECT_EQ(tarnwick::Run("a\n", {WithRenderer(r)}), "HDocument+ Paragraph+ Text+ Paragraph- Document- F");
+  EXPECT_EQ(tarnwick::Run("a\n", {WithRenderer(r)}),
+            "HDocument+ Paragraph+ Text+ Paragraph- Document- F");
 }
 
 TEST(Run, FooterFollowsAStoppedWalk) {
@@ -143,8 +144,9 @@ TEST(Run, BlockByBlockEqualsTheWholeTree) {
       "&amp; &copy; `c` \\* **s** ***t*** _u_\nline  \nbreak",
   };
   // Random documents from the pieces of block and inline syntax.
-  const char* pieces[] = {"* ", "> ", "    ", "# ", "\n", "\n\n", "a", "*", "_", "[", "]", "(",
-                          ")", "!", "`", "<div>", "</div>", "<b>", "&amp;", "---", "1. ", " "};
+  const char* pieces[] = {"* ",     "> ",  "    ",  "# ",  "\n",  "\n\n", "a", "*",
+                          "_",      "[",   "]",     "(",   ")",   "!",    "`", "<div>",
+                          "</div>", "<b>", "&amp;", "---", "1. ", " "};
   unsigned seed = 12345;
   for (int d = 0; d < 300; ++d) {
     std::string doc;
