@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tarnwick/pages.h"
+
 namespace tarnwick {
 
 enum class NodeType : std::int64_t {
@@ -160,7 +162,7 @@ class Tree {
     if (blocks_.empty()) return;
     for (std::size_t i = m.block + 1; i <= current_; ++i)
       blocks_[i].clear();
-    std::vector<Node>& b = blocks_[m.block];
+    NodeBlock& b = blocks_[m.block];
     b.erase(b.begin() + static_cast<std::ptrdiff_t>(std::min(m.size, b.size())), b.end());
     current_ = m.block;
   }
@@ -171,15 +173,18 @@ class Tree {
       ++current_;  // a block that a release emptied
       return;
     }
-    // Blocks grow with the document, so a small one costs little and a large one needs few.
+    // Blocks grow with the document, so a small one costs little and a large one needs few;
+    // the largest fill two huge pages.
+    constexpr std::size_t kLargest = 2 * detail::kHugePage / sizeof(Node);
     std::size_t size =
-        blocks_.empty() ? 64 : std::min<std::size_t>(blocks_.back().capacity() * 2, 16384);
+        blocks_.empty() ? 64 : std::min<std::size_t>(blocks_.back().capacity() * 2, kLargest);
     blocks_.emplace_back().reserve(size);
     current_ = blocks_.size() - 1;
   }
 
-  std::vector<std::vector<Node>> blocks_;  // each filled only up to its reserved capacity
-  std::size_t current_ = 0;                // the block new nodes come from
+  using NodeBlock = std::vector<Node, detail::PageAllocator<Node>>;
+  std::vector<NodeBlock> blocks_;  // each filled only up to its reserved capacity
+  std::size_t current_ = 0;        // the block new nodes come from
   std::deque<std::string> buffers_;
 };
 
