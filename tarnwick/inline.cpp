@@ -28,13 +28,19 @@
 #include <vector>
 
 #include "tarnwick/block.h"
+#include "tarnwick/positions.h"
 #include "unitext/unitext.h"
 
 namespace tarnwick {
 
 namespace {
 
-using Pos = std::uint32_t;
+using detail::BacktickRuns;
+using detail::BracketMatch;
+using detail::Pos;
+using detail::Positions;
+using detail::RunList;
+using detail::SkipScan;
 
 // The six white-space bytes the inline rules test for.
 bool isSpace(char c) {
@@ -68,173 +74,30 @@ Node* newText(Markdown& p, std::string_view literal) {
 // --- Remembered scans over one paragraph ---
 // Positions are paragraph positions; "none" is the paragraph's length.
 
-// Sorted positions of one kind of byte (or of one byte pattern).
-struct PositionList {
-  std::vector<Pos> at;
-
-  std::size_t next(std::size_t i, std::size_t none) const {
-    auto it = std::lower_bound(at.begin(), at.end(), i);
-    return it == at.end() ? none : *it;
-  }
-};
-
-// Maximal runs of bytes of one class.
-struct RunList {
-  std::vector<Pos> beg, end;
-
-  void build(std::string_view s, bool (*in)(char)) {
-    for (std::size_t i = 0; i < s.size();) {
-      if (!in(s[i])) {
-        ++i;
-        continue;
-      }
-      std::size_t j = i;
-      while (j < s.size() && in(s[j]))
-        ++j;
-      beg.push_back(static_cast<Pos>(i));
-      end.push_back(static_cast<Pos>(j));
-      i = j;
-    }
-  }
-  // Index of the run holding position i, or beg.size().
-  std::size_t find(std::size_t i) const {
-    auto it = std::upper_bound(beg.begin(), beg.end(), i);
-    if (it == beg.begin()) return beg.size();
-    std::size_t k = static_cast<std::size_t>(it - beg.begin()) - 1;
-    return i < end[k] ? k : beg.size();
-  }
-  // End of the run holding i, or i itself when i is in none.
-  std::size_t endFrom(std::size_t i) const {
-    std::size_t k = find(i);
-    return k == beg.size() ? i : end[k];
-  }
-  // Start of the run holding i, or i itself.
-  std::size_t beginOf(std::size_t i) const {
-    std::size_t k = find(i);
-    return k == beg.size() ? i : beg[k];
-  }
-};
-
-// Backtick runs with a max-tree over their lengths, for "the first run of at least n backticks
-// from here on" in logarithmic time.
-struct BacktickRuns {
-  RunList runs;
-  std::vector<Pos> tree;  // tree[leaves + k] = length of run k; inner nodes hold the maximum
-  std::size_t leaves = 1;
-
-  void build(std::string_view s) {
-    runs.build(s, [](char c) { return c == '`'; });
-    while (leaves < runs.beg.size())
-      leaves *= 2;
-    tree.assign(2 * leaves, 0);
-    for (std::size_t k = 0; k < runs.beg.size(); ++k)
-      tree[leaves + k] = runs.end[k] - runs.beg[k];
-    for (std::size_t v = leaves; v-- > 1;)
-      tree[v] = std::max(tree[2 * v], tree[2 * v + 1]);
-  }
-  // Start of the first run beginning at or after i whose length is at least n (n >= 1), or
-  // `none`.
-  std::size_t firstAtLeast(std::size_t i, std::size_t n, std::size_t none) const {
-    std::size_t k = static_cast<std::size_t>(std::lower_bound(runs.beg.begin(), runs.beg.end(), i) -
-                                             runs.beg.begin());
-    if (k >= runs.beg.size()) return none;
-    std::size_t v = leaves + k;
-    if (tree[v] < n) {
-      // Climb until a right sibling holds a long enough run, then descend to its first one.
-      while (v > 1 && !((v & 1) == 0 && tree[v + 1] >= n))
-        v >>= 1;
-      if (v == 1) return none;
-      ++v;
-      while (v < leaves)
-        v = tree[2 * v] >= n ? 2 * v : 2 * v + 1;
-    }
-    return runs.beg[v - leaves];
-  }
-};
-
-// A forward scan that stops at bytes of one class and steps over a backslash together with
-// the byte after it. Its answer from a position changes only at stop bytes and backslashes,
-// so it is kept for those.
-struct SkipScan {
-  std::vector<Pos> key, result;
-
-  void build(std::string_view s, bool (*stop)(char)) {
-    for (std::size_t i = 0; i < s.size(); ++i)
-      if (s[i] == '\\' || stop(s[i])) key.push_back(static_cast<Pos>(i));
-    result.resize(key.size());
-    for (std::size_t k = key.size(); k-- > 0;) {
-      const std::size_t x = key[k];
-      if (s[x] != '\\') {
-        result[k] = static_cast<Pos>(x);
-        continue;
-      }
-      std::size_t j = k + 1;  // the first key at or after x + 2
-      if (j < key.size() && key[j] == x + 1) ++j;
-      result[k] = j < key.size() ? result[j] : static_cast<Pos>(s.size());
-    }
-  }
-  std::size_t from(std::size_t i, std::size_t none) const {
-    auto it = std::lower_bound(key.begin(), key.end(), i);
-    return it == key.end() ? none : result[static_cast<std::size_t>(it - key.begin())];
-  }
-};
-
-// The link-text bracket scan: for an opener at o, the "]" where the level, counting the "["
-// and "]" bytes after o that no backslash precedes, first drops below 1. One stack pass gives
-// every answer.
-struct BracketMatch {
-  std::vector<Pos> pos;    // the counted brackets
-  std::vector<Pos> match;  // per boundary k (before pos[k]): where the level first drops
-
-  void build(std::string_view s) {
-    for (std::size_t i = 0; i < s.size(); ++i)
-      if ((s[i] == '[' || s[i] == ']') && !(i > 0 && s[i - 1] == '\\'))
-        pos.push_back(static_cast<Pos>(i));
-    // level[k] = ("[" minus "]") among pos[0..k); match[k] = pos[m - 1] for the first m > k
-    // with level[m] < level[k].
-    const std::size_t n = pos.size();
-    std::vector<std::int64_t> level(n + 1, 0);
-    for (std::size_t k = 0; k < n; ++k)
-      level[k + 1] = level[k] + (s[pos[k]] == '[' ? 1 : -1);
-    match.assign(n + 1, static_cast<Pos>(s.size()));
-    std::vector<std::size_t> open;  // boundaries still waiting for a lower level
-    for (std::size_t m = 0; m <= n; ++m) {
-      while (!open.empty() && level[m] < level[open.back()]) {
-        match[open.back()] = pos[m - 1];
-        open.pop_back();
-      }
-      open.push_back(m);
-    }
-  }
-  std::size_t from(std::size_t opener) const {
-    auto it = std::upper_bound(pos.begin(), pos.end(), opener);
-    return match[static_cast<std::size_t>(it - pos.begin())];
-  }
-};
-
 // The closer search of the emphasis rules, remembered per candidate. A search walks from
 // candidate to candidate (unescaped delimiters, backticks and "["), skipping stretches; where
 // it goes from a candidate on depends only on that candidate and on the end of the text, so
 // each candidate keeps its outcome with the text end it holds for. Texts are nested or
 // disjoint and end at different positions, so the end names the text.
 struct EmphasisScan {
-  std::vector<Pos> cand;
+  Positions cand;
   std::vector<Pos> walkEnd, walkResult;      // per candidate: text end + 1, outcome
-  PositionList delims;                       // every delimiter byte
+  Positions delims;                          // every delimiter byte
   std::vector<Pos> doubleEnd, doubleResult;  // per delimiter: the double rule's outcome
   std::vector<std::size_t> path;             // scratch
 
   void build(std::string_view s, char c) {
     for (std::size_t i = 0; i < s.size(); ++i) {
       const char b = s[i];
-      if ((b == c || b == '`' || b == '[') && !(i > 0 && s[i - 1] == '\\'))
-        cand.push_back(static_cast<Pos>(i));
-      if (b == c) delims.at.push_back(static_cast<Pos>(i));
+      if ((b == c || b == '`' || b == '[') && !(i > 0 && s[i - 1] == '\\')) cand.add(i);
+      if (b == c) delims.add(i);
     }
+    cand.index(s.size());
+    delims.index(s.size());
     walkEnd.assign(cand.size(), 0);
     walkResult.assign(cand.size(), 0);
-    doubleEnd.assign(delims.at.size(), 0);
-    doubleResult.assign(delims.at.size(), 0);
+    doubleEnd.assign(delims.size(), 0);
+    doubleResult.assign(delims.size(), 0);
   }
 };
 
@@ -311,11 +174,11 @@ struct InlineScanMemory {
   std::string_view text;
 
   struct Facts {
-    std::vector<std::pair<char, PositionList>> bytes;  // looked up anew for each query
+    std::vector<std::pair<char, Positions>> bytes;  // looked up anew for each query
     std::optional<RunList> spaces, spacesAndNewlines;
     std::optional<BacktickRuns> backticks;
     std::optional<SkipScan> destination, title, angle;
-    std::optional<PositionList> commentEnds;
+    std::optional<Positions> commentEnds;
     std::optional<BracketMatch> brackets;
     std::optional<EmphasisScan> stars, underscores;
     std::optional<LabelText> labels;
@@ -329,12 +192,13 @@ struct InlineScanMemory {
 
   std::size_t none() const { return text.size(); }
 
-  const PositionList& bytes(char b) {
+  const Positions& bytes(char b) {
     for (auto& [c, list] : facts.bytes)
       if (c == b) return list;
-    PositionList& list = facts.bytes.emplace_back(b, PositionList{}).second;
+    Positions& list = facts.bytes.emplace_back(b, Positions{}).second;
     for (std::size_t i = text.find(b); i != std::string_view::npos; i = text.find(b, i + 1))
-      list.at.push_back(static_cast<Pos>(i));
+      list.add(i);
+    list.index(text.size());
     return list;
   }
   const RunList& spaces() {
@@ -353,12 +217,13 @@ struct InlineScanMemory {
     if (!slot) slot.emplace().build(text, stop);
     return *slot;
   }
-  const PositionList& commentEnds() {
+  const Positions& commentEnds() {
     if (!facts.commentEnds) {
-      PositionList& list = facts.commentEnds.emplace();
+      Positions& list = facts.commentEnds.emplace();
       for (std::size_t i = text.find("-->"); i != std::string_view::npos;
            i = text.find("-->", i + 1))
-        list.at.push_back(static_cast<Pos>(i + 2));
+        list.add(i + 2);
+      list.index(text.size());
     }
     return *facts.commentEnds;
   }
@@ -635,8 +500,7 @@ std::size_t Scans::walk(EmphasisScan& w, std::size_t j, char c) const {
   w.path.clear();
   std::size_t result = none;
   for (;;) {
-    const std::size_t k = static_cast<std::size_t>(
-        std::lower_bound(w.cand.begin(), w.cand.end(), j) - w.cand.begin());
+    const std::size_t k = w.cand.below(j);
     if (k == w.cand.size() || w.cand[k] >= end) break;
     if (w.walkEnd[k] == tag) {
       result = w.walkResult[k];
@@ -729,8 +593,7 @@ std::size_t Scans::doubleCloser(char c) const {
     const std::size_t found = emphasisCloser(i, c);
     if (found == 0) break;
     const std::size_t q = i + found;
-    const std::size_t k = static_cast<std::size_t>(
-        std::lower_bound(w.delims.at.begin(), w.delims.at.end(), a_ + q) - w.delims.at.begin());
+    const std::size_t k = w.delims.below(a_ + q);
     if (w.doubleEnd[k] == tag) {
       result = w.doubleResult[k] == a_ + n ? n : w.doubleResult[k] - a_;
       break;
@@ -788,18 +651,40 @@ const reference* Scans::lookupLabel(std::size_t b, std::size_t e) const {
 
 // --- The scanner ---
 
+namespace {
+
+// Turns the scan memory on for the paragraph that a top-level call parses, when the paragraph is
+// worth it, and drops what it learnt when the call ends.
+class RememberedParagraph {
+ public:
+  RememberedParagraph(Markdown& p, std::string_view data) {
+    // Positions are 32-bit; a larger paragraph is scanned plainly, as is a short one.
+    if (p.nesting != 0 || data.size() < p.rememberScansFrom ||
+        data.size() >= std::numeric_limits<Pos>::max() - 2) {
+      return;
+    }
+    if (!p.inlineScans) p.inlineScans = std::make_shared<InlineScanMemory>();
+    m_ = p.inlineScans.get();
+    m_->text = data;
+    m_->active = true;
+  }
+  ~RememberedParagraph() {
+    if (m_ == nullptr) return;
+    m_->active = false;
+    m_->facts = InlineScanMemory::Facts{};
+  }
+  RememberedParagraph(const RememberedParagraph&) = delete;
+  RememberedParagraph& operator=(const RememberedParagraph&) = delete;
+
+ private:
+  InlineScanMemory* m_ = nullptr;
+};
+
+}  // namespace
+
 void parseInline(Markdown& p, Node* node, std::string_view data) {
   if (p.nesting >= p.maxNesting || data.empty()) return;
-  const bool top = p.nesting == 0;
-  if (top) {
-    if (!p.inlineScans) p.inlineScans = std::make_shared<InlineScanMemory>();
-    InlineScanMemory& m = *p.inlineScans;
-    m.facts = InlineScanMemory::Facts{};
-    m.text = data;
-    // Positions are 32-bit; a larger paragraph is scanned plainly, as is a short one.
-    m.active =
-        data.size() >= p.rememberScansFrom && data.size() < std::numeric_limits<Pos>::max() - 2;
-  }
+  const RememberedParagraph remembered(p, data);
   ++p.nesting;
   std::size_t beg = 0;
   std::size_t end = 0;
@@ -825,10 +710,6 @@ void parseInline(Markdown& p, Node* node, std::string_view data) {
     node->AppendChild(newText(p, rest));
   }
   --p.nesting;
-  if (top) {
-    p.inlineScans->active = false;
-    p.inlineScans->facts = InlineScanMemory::Facts{};
-  }
 }
 
 // --- Code spans, line breaks, escapes, entities ---

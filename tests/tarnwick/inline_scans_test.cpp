@@ -97,9 +97,9 @@ TEST(InlineScans, SameTreesOnThePathologicalFamilies) {
                                                     "link_nesting_limit",
                                                     "many_text_nodes",
                                                     "entity_long_name"},
-                                                   {64, 700, 2000});
+                                                   {64, 700, 2000, 6000});
   if (inputs.empty()) GTEST_SKIP() << "the pathological tool is not available";
-  EXPECT_EQ(inputs.size(), 60u);
+  EXPECT_EQ(inputs.size(), 80u);
   for (const FamilyInput& in : inputs) {
     SCOPED_TRACE(in.name);
     expectSameTrees(in.bytes);
