@@ -685,6 +685,10 @@ class RememberedParagraph {
 void parseInline(Markdown& p, Node* node, std::string_view data) {
   if (p.nesting >= p.maxNesting || data.empty()) return;
   const RememberedParagraph remembered(p, data);
+  const bool top = p.nesting == 0;
+  auto done = [&] {
+    if (top && p.inlineChildrenDone) p.inlineChildrenDone(node);
+  };
   ++p.nesting;
   std::size_t beg = 0;
   std::size_t end = 0;
@@ -703,11 +707,13 @@ void parseInline(Markdown& p, Node* node, std::string_view data) {
     if (r.node != nullptr) node->AppendChild(r.node);
     end += r.consumed;
     beg = end;
+    done();
   }
   if (beg < data.size()) {
     std::string_view rest = data.substr(beg);
     if (rest.back() == '\n') rest.remove_suffix(1);
     node->AppendChild(newText(p, rest));
+    done();
   }
   --p.nesting;
 }

@@ -65,17 +65,6 @@ bool canContain(NodeType parent, NodeType child) {
   }
 }
 
-// Unhooks the inline children of every paragraph and heading below `root`, before the tree
-// lets their memory go.
-void forgetInlines(Node* root) {
-  root->Walk([](Node* node, bool) {
-    if (node->Type != NodeType::Paragraph && node->Type != NodeType::Heading) return WalkNext;
-    node->FirstChild = nullptr;
-    node->LastChild = nullptr;
-    return WalkSkip;
-  });
-}
-
 bool startsCode(std::string_view data) {
   return data[0] == '\t' || data.substr(0, 4) == "    ";
 }
@@ -92,31 +81,68 @@ bool rendersBlockByBlock(const Renderer& r) {
   return html != nullptr && (html->Flags & (HTMLWholePage | HTMLContentsList)) == 0;
 }
 
-// Renders as Run's walk of the whole tree does, but parses the inline nodes of one top-level
-// block just before it is written and lets them go right after, so that a long document never
-// holds all its inline nodes at once. The inline phase runs in document order as before, and
-// the renderer only ever looks at the block it writes and at block-level neighbours.
-void renderBlockByBlock(Markdown& p, std::string_view input, std::string& out) {
-  Renderer& r = *p.renderer;
-  Node* ast = p.parseBlocks(input);
-  r.RenderHeader(out, ast);
-  if (r.RenderNode(out, ast, true) == WalkNext) {
-    bool stopped = false;
-    for (Node* top = ast->FirstChild; top != nullptr && !stopped; top = top->Next) {
-      const Tree::Mark mark = p.tree.Now();
-      p.parseInlines(top);
-      top->Walk([&](Node* node, bool entering) {
-        WalkStatus status = r.RenderNode(out, node, entering);
-        if (status == WalkStop) stopped = true;
-        return status;
-      });
-      forgetInlines(top);
-      p.tree.Release(mark);
+// Renders as Run's walk of the whole tree does, but parses the inline nodes of a paragraph or
+// heading only when the walk reaches it, writes them as soon as each is complete and lets them
+// go, so that no document, however long its paragraphs, holds many inline nodes at once. The
+// inline phase still runs in document order, and the renderer only looks at the node it writes,
+// its ancestors and its block-level neighbours, none of which change meanwhile.
+class BlockByBlock {
+ public:
+  BlockByBlock(Markdown& p, std::string& out) : p_(p), r_(*p.renderer), out_(out) {}
+
+  void render(std::string_view input) {
+    Node* ast = p_.parseBlocks(input);
+    p_.inlineChildrenDone = [this](Node* block) { writeAndForget(block); };
+    r_.RenderHeader(out_, ast);
+    if (visit(ast, true) == WalkNext) {
+      for (Node* top = ast->FirstChild; top != nullptr && !stopped_; top = top->Next)
+        top->Walk([this](Node* node, bool entering) { return visitBlock(node, entering); });
+      if (!stopped_) visit(ast, false);
     }
-    if (!stopped) r.RenderNode(out, ast, false);
+    p_.inlineChildrenDone = nullptr;
+    r_.RenderFooter(out_, ast);
   }
-  r.RenderFooter(out, ast);
-}
+
+ private:
+  WalkStatus visit(Node* node, bool entering) {
+    if (stopped_) return WalkStop;
+    const WalkStatus status = r_.RenderNode(out_, node, entering);
+    if (status == WalkStop) stopped_ = true;
+    return status;
+  }
+
+  WalkStatus visitBlock(Node* node, bool entering) {
+    if (node->Type != NodeType::Paragraph && node->Type != NodeType::Heading) {
+      return visit(node, entering);
+    }
+    // The block's visits and its children's are made here; the walk only moves on.
+    const WalkStatus status = visit(node, true);
+    writing_ = status == WalkNext;
+    mark_ = p_.tree.Now();
+    parseInline(p_, node, node->content);
+    node->content = {};
+    if (writing_) visit(node, false);
+    return stopped_ ? WalkStop : WalkSkip;
+  }
+
+  // Writes the block's finished children, then unlinks them and reuses their memory.
+  void writeAndForget(Node* block) {
+    if (writing_) {
+      for (Node* child = block->FirstChild; child != nullptr; child = child->Next)
+        child->Walk([this](Node* node, bool entering) { return visit(node, entering); });
+    }
+    block->FirstChild = nullptr;
+    block->LastChild = nullptr;
+    p_.tree.Release(mark_);
+  }
+
+  Markdown& p_;
+  Renderer& r_;
+  std::string& out_;
+  Tree::Mark mark_;
+  bool writing_ = false;
+  bool stopped_ = false;
+};
 
 }  // namespace
 
@@ -226,7 +252,7 @@ std::string Run(std::string_view input, const std::vector<Option>& opts) {
   std::string out;
   out.reserve(input.size() + input.size() / 4);
   if (rendersBlockByBlock(*p->renderer)) {
-    renderBlockByBlock(*p, input, out);
+    BlockByBlock(*p, out).render(input);
     return out;
   }
   Node* ast = p->Parse(input);

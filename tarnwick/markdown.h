@@ -143,6 +143,11 @@ struct Markdown {
   // document order) from their definitions; a use past that does not resolve.
   std::size_t inputSize = 0;
   std::size_t refBytesUsed = 0;
+  // When set, a top-level parseInline call hands its block here each time the children it has
+  // appended so far are complete (after each construct and after the closing text), so that
+  // they can be written and let go before the rest of a long paragraph is parsed. The callee
+  // may unlink those children.
+  std::function<void(Node* block)> inlineChildrenDone;
   // --- end inline-side ---
 
   // Block phase, then inline phase; returns the Document. Call once. `input` must outlive

@@ -132,8 +132,9 @@ std::string runWithFlags(std::string_view md, HTMLFlags flags) {
   return tarnwick::Run(md, {WithNoExtensions(), WithRenderer(NewHTMLRenderer(params))});
 }
 
-// Run writes one top-level block at a time and lets its inline nodes go; the bytes must be
-// those of the whole-tree walk, for every kind of neighbour a block can have.
+// Run writes each paragraph's inline nodes as soon as they are complete and lets them go; the
+// bytes must be those of the whole-tree walk, for every kind of neighbour a block can have and
+// for long paragraphs of many constructs.
 TEST(Run, BlockByBlockEqualsTheWholeTree) {
   std::vector<std::string> docs = {
       "",
@@ -156,6 +157,37 @@ TEST(Run, BlockByBlockEqualsTheWholeTree) {
     }
     docs.push_back(doc);
   }
+  const char* inlinePieces[] = {"*",
+                                "**",
+                                "_",
+                                "[",
+                                "]",
+                                "](/u)",
+                                "![i](/p)",
+                                "[r]",
+                                "`",
+                                "<b>",
+                                "&amp;",
+                                "  \n",
+                                "\n",
+                                "x ",
+                                "<",
+                                ">",
+                                "<a@b.c>",
+                                "\\",
+                                "\n[r]: /d 't'\n"};
+  for (int d = 0; d < 100; ++d) {
+    std::string doc = "# head *a* ![i](/h)\n";
+    for (int i = 0; i < 400; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      doc += inlinePieces[(seed >> 16) % (sizeof inlinePieces / sizeof *inlinePieces)];
+    }
+    docs.push_back(doc);
+  }
+  std::string fallback = "**a";
+  for (int i = 0; i < 3000; ++i)
+    fallback += "[*";
+  docs.push_back(fallback);
   for (const std::string& doc : docs) {
     EXPECT_EQ(tarnwick::Run(doc, {WithNoExtensions()}), renderWholeTree(doc, 0)) << doc;
     EXPECT_EQ(runWithFlags(doc, HTMLOmitImages), renderWholeTree(doc, HTMLOmitImages)) << doc;
