@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -165,6 +166,56 @@ struct LabelHasher {
   }
 };
 
+using ReferenceEntry = std::pair<const std::string, reference>;
+
+// The definitions by the hash of their keys: an open-addressing table of (hash, definition)
+// slots, so that a lookup reads one short run of slots and the one definition it proposes. A
+// document may hold a hundred thousand definitions, and a node-based map would cost a cache
+// miss per link for its bucket and another for its node.
+class KeyIndex {
+ public:
+  void build(const std::unordered_map<std::string, reference>& refs, const LabelHasher& hasher) {
+    std::size_t size = 16;
+    while (size < 2 * refs.size())
+      size *= 2;
+    slots_.assign(size, Slot{});
+    shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
+    // In address order, which is about the order the definitions were made in: the map's own
+    // order jumps across memory, a cache miss per entry on a large table.
+    std::vector<const ReferenceEntry*> entries;
+    entries.reserve(refs.size());
+    for (const ReferenceEntry& entry : refs)
+      entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(), std::less<const ReferenceEntry*>());
+    for (const ReferenceEntry* entry : entries) {
+      const std::uint64_t h = hasher.of(entry->first);
+      std::size_t i = home(h);
+      while (slots_[i].entry != nullptr)
+        i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = {h, entry};
+    }
+  }
+  // The definition with hash h whose key is `key`, or nullptr.
+  const reference* find(std::uint64_t h, std::string_view key) const {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t i = home(h); slots_[i].entry != nullptr; i = (i + 1) & (slots_.size() - 1))
+      if (slots_[i].hash == h && slots_[i].entry->first == key) return &slots_[i].entry->second;
+    return nullptr;
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    const ReferenceEntry* entry = nullptr;
+  };
+  std::size_t home(std::uint64_t h) const {
+    return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+
+  std::vector<Slot> slots_;
+  unsigned shift_ = 64;
+};
+
 }  // namespace
 
 // The scan memory of one parser: facts about the paragraph being parsed, and an index of the
@@ -188,7 +239,7 @@ struct InlineScanMemory {
   LabelHasher hasher;
   std::size_t keysVersion = std::numeric_limits<std::size_t>::max();
   std::size_t keysCount = 0;
-  std::unordered_multimap<std::uint64_t, const std::pair<const std::string, reference>*> keys;
+  KeyIndex keys;
 
   std::size_t none() const { return text.size(); }
 
@@ -274,9 +325,7 @@ const LabelText& InlineScanMemory::labels() {
 
 void InlineScanMemory::indexKeys(const Markdown& p) {
   if (keysVersion == p.refsVersion && keysCount == p.refs.size()) return;
-  keys.clear();
-  for (const auto& entry : p.refs)
-    keys.emplace(hasher.of(entry.first), &entry);
+  keys.build(p.refs, hasher);
   keysVersion = p.refsVersion;
   keysCount = p.refs.size();
 }
@@ -618,10 +667,7 @@ const reference* Scans::lookupLow(std::size_t b, std::size_t e) const {
   const LabelText& t = m_->labels();
   const std::size_t lb = t.at[a_ + b], le = t.at[a_ + e];
   const std::string_view key = std::string_view(t.low).substr(lb, le - lb);
-  auto [first, last] = m_->keys.equal_range(m_->hasher.range(t, lb, le));
-  for (auto it = first; it != last; ++it)
-    if (it->second->first == key) return affordable(*p_, &it->second->second);
-  return nullptr;
+  return affordable(*p_, m_->keys.find(m_->hasher.range(t, lb, le), key));
 }
 
 const reference* Scans::lookupText(std::size_t b, std::size_t e, bool multiLine) const {
