@@ -174,19 +174,18 @@ using ReferenceEntry = std::pair<const std::string, reference>;
 // miss per link for its bucket and another for its node.
 class KeyIndex {
  public:
-  void build(const std::unordered_map<std::string, reference>& refs, const LabelHasher& hasher) {
+  void build(const Markdown& p, const LabelHasher& hasher) {
     std::size_t size = 16;
-    while (size < 2 * refs.size())
+    while (size < 2 * p.refs.size())
       size *= 2;
     slots_.assign(size, Slot{});
     shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
-    // In address order, which is about the order the definitions were made in: the map's own
-    // order jumps across memory, a cache miss per entry on a large table.
-    std::vector<const ReferenceEntry*> entries;
-    entries.reserve(refs.size());
-    for (const ReferenceEntry& entry : refs)
-      entries.push_back(&entry);
-    std::sort(entries.begin(), entries.end(), std::less<const ReferenceEntry*>());
+    std::vector<const ReferenceEntry*> collected;
+    if (p.refsInOrder.size() != p.refs.size()) {  // filled by other means than definitions
+      for (const ReferenceEntry& entry : p.refs)
+        collected.push_back(&entry);
+    }
+    const auto& entries = collected.empty() ? p.refsInOrder : collected;
     for (const ReferenceEntry* entry : entries) {
       const std::uint64_t h = hasher.of(entry->first);
       std::size_t i = home(h);
@@ -325,7 +324,7 @@ const LabelText& InlineScanMemory::labels() {
 
 void InlineScanMemory::indexKeys(const Markdown& p) {
   if (keysVersion == p.refsVersion && keysCount == p.refs.size()) return;
-  keys.build(p.refs, hasher);
+  keys.build(p, hasher);
   keysVersion = p.refsVersion;
   keysCount = p.refs.size();
 }

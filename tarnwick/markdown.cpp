@@ -376,7 +376,8 @@ std::size_t isReference(Markdown& p, std::string_view data, int /*tabSize: footn
   reference ref;
   ref.link = data.substr(r.linkOffset, r.linkEnd - r.linkOffset);
   ref.title = data.substr(r.titleOffset, r.titleEnd - r.titleOffset);
-  p.refs.insert_or_assign(unitext::ToLower(label), ref);  // the last definition wins
+  auto [entry, made] = p.refs.insert_or_assign(unitext::ToLower(label), ref);  // the last wins
+  if (made) p.refsInOrder.push_back(&*entry);
   ++p.refsVersion;
   return r.lineEnd;
 }

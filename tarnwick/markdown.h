@@ -138,6 +138,10 @@ struct Markdown {
   // Bumped by each stored definition, so that the inline side's index of `refs` knows when
   // it is stale.
   std::size_t refsVersion = 0;
+  // The entries of `refs` in the order they were first defined (a map's entries stay put as it
+  // grows), which is also about the order of their memory: walking them so is cache-friendly,
+  // walking the map itself is not.
+  std::vector<const std::pair<const std::string, reference>*> refsInOrder;
   // Length of the document, set by Parse. Reference links and images may take at most
   // max(16 x inputSize, 1 MiB) bytes (destination plus title, counted at each use, in
   // document order) from their definitions; a use past that does not resolve.
