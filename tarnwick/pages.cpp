@@ -41,7 +41,7 @@ void* AllocatePages(std::size_t bytes) {
 void FreePages(void* p, std::size_t bytes) {
   if (p == nullptr) return;
   if (!isLarge(bytes)) {
-    ::operator delete(p, bytes);
+    ::operator delete(p);
     return;
   }
   ::munmap(p, roundUp(bytes));
