@@ -43,6 +43,14 @@ class Positions {
     }
   }
 
+  // Empties the set and keeps its storage for the next paragraph.
+  void clear() {
+    at_.clear();
+    bits_.clear();
+    before_.clear();
+    length_ = 0;
+  }
+
   std::size_t size() const { return at_.size(); }
   std::size_t operator[](std::size_t k) const { return at_[k]; }
 
@@ -80,6 +88,11 @@ class Positions {
 struct RunList {
   Positions beg;
   std::vector<Pos> end;
+
+  void clear() {
+    beg.clear();
+    end.clear();
+  }
 
   template <class InClass>
   void build(std::string_view s, InClass in) {
@@ -121,6 +134,11 @@ struct BacktickRuns {
   std::vector<Pos> tree;  // tree[leaves + k] = length of run k; inner nodes hold the maximum
   std::size_t leaves = 1;
 
+  void clear() {
+    runs.clear();
+    tree.clear();
+    leaves = 1;
+  }
   void build(std::string_view s) {
     runs.build(s, [](char c) { return c == '`'; });
     while (leaves < runs.beg.size())
@@ -157,6 +175,11 @@ struct SkipScan {
   Positions key;
   std::vector<Pos> result;
 
+  void clear() {
+    key.clear();
+    result.clear();
+  }
+
   template <class IsStop>
   void build(std::string_view s, IsStop stop) {
     for (std::size_t i = 0; i < s.size(); ++i)
@@ -187,6 +210,10 @@ struct BracketMatch {
   Positions pos;           // the counted brackets
   std::vector<Pos> match;  // per boundary k (before pos[k]): where the level first drops
 
+  void clear() {
+    pos.clear();
+    match.clear();
+  }
   void build(std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++i)
       if ((s[i] == '[' || s[i] == ']') && !(i > 0 && s[i - 1] == '\\')) pos.add(i);

@@ -10,9 +10,30 @@ namespace tarnwick {
 using detail::LabelText;
 using detail::Pos;
 
+void InlineScanMemory::Facts::forget() {
+  for (std::size_t k = 0; k < bytesKnown; ++k)
+    bytes[k].second.clear();
+  bytesKnown = 0;
+  spaces.forget();
+  spacesAndNewlines.forget();
+  backticks.forget();
+  destination.forget();
+  title.forget();
+  angle.forget();
+  commentEnds.forget();
+  brackets.forget();
+  stars.forget();
+  underscores.forget();
+  labels.forget();
+  spaceRunFrom = 0;
+  spaceRunEnd = 0;
+}
+
 const LabelText& InlineScanMemory::labels() {
-  if (facts.labels) return *facts.labels;
-  LabelText& t = facts.labels.emplace();
+  return facts.labels.get([this](LabelText& t) { fillLabels(t); });
+}
+
+void InlineScanMemory::fillLabels(LabelText& t) const {
   t.low.reserve(text.size());
   t.at.assign(text.size() + 1, 0);
   for (std::size_t i = 0; i < text.size();) {
@@ -39,7 +60,6 @@ const LabelText& InlineScanMemory::labels() {
   }
   t.at[text.size()] = static_cast<Pos>(t.low.size());
   hasher.prefixes(t.low, t.hash1, t.hash2);
-  return t;
 }
 
 void InlineScanMemory::indexKeys(const Markdown& p) {
@@ -176,7 +196,8 @@ std::size_t Scans::doubleCloser(char c) const {
   // outcome is kept per delimiter.
   EmphasisScan& w = m_->emphasis(c);
   const Pos tag = static_cast<Pos>(a_ + n + 1);
-  std::vector<std::size_t> path;
+  std::vector<std::size_t>& path = w.doublePath;
+  path.clear();
   std::size_t result = n;
   for (std::size_t i = 0; i < n;) {
     const std::size_t found = emphasisCloser(i, c);
@@ -247,7 +268,7 @@ RememberedParagraph::RememberedParagraph(Markdown& p, std::string_view data) {
 RememberedParagraph::~RememberedParagraph() {
   if (m_ == nullptr) return;
   m_->active = false;
-  m_->facts = InlineScanMemory::Facts{};
+  m_->facts.forget();
 }
 
 }  // namespace detail

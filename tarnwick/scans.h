@@ -22,7 +22,6 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -65,11 +64,19 @@ inline bool isQuote(char c) {
 // disjoint and end at different positions, so the end names the text.
 struct EmphasisScan {
   Positions cand;
-  std::vector<Pos> walkEnd, walkResult;      // per candidate: text end + 1, outcome
-  Positions delims;                          // every delimiter byte
-  std::vector<Pos> doubleEnd, doubleResult;  // per delimiter: the double rule's outcome
-  std::vector<std::size_t> path;             // scratch
+  std::vector<Pos> walkEnd, walkResult;       // per candidate: text end + 1, outcome
+  Positions delims;                           // every delimiter byte
+  std::vector<Pos> doubleEnd, doubleResult;   // per delimiter: the double rule's outcome
+  std::vector<std::size_t> path, doublePath;  // scratch
 
+  void clear() {
+    cand.clear();
+    walkEnd.clear();
+    walkResult.clear();
+    delims.clear();
+    doubleEnd.clear();
+    doubleResult.clear();
+  }
   void build(std::string_view s, char c) {
     for (std::size_t i = 0; i < s.size(); ++i) {
       const char b = s[i];
@@ -92,6 +99,13 @@ struct LabelText {
   std::string low;
   std::vector<Pos> at;  // position in `low` of each paragraph position that starts a byte run
   std::vector<std::uint32_t> hash1, hash2;
+
+  void clear() {
+    low.clear();
+    at.clear();
+    hash1.clear();
+    hash2.clear();
+  }
 };
 
 // Two polynomial hashes modulo primes, with bases drawn per process: the table only proposes
@@ -198,6 +212,31 @@ class KeyIndex {
   unsigned shift_ = 64;
 };
 
+// A fact about the paragraph, built on first use. Its storage outlives the paragraph: the next
+// paragraph that needs a fact of this kind refills the same vectors instead of allocating.
+template <class T>
+class Fact {
+ public:
+  // The fact, made by `build` (from an empty T) unless it is known already.
+  template <class Build>
+  T& get(Build&& build) {
+    if (!built_) {
+      build(value_);
+      built_ = true;
+    }
+    return value_;
+  }
+  void forget() {
+    if (!built_) return;
+    value_.clear();
+    built_ = false;
+  }
+
+ private:
+  T value_{};
+  bool built_ = false;
+};
+
 }  // namespace detail
 
 // The scan memory of one parser: facts about the paragraph being parsed, and an index of the
@@ -207,15 +246,21 @@ struct InlineScanMemory {
   std::string_view text;
 
   struct Facts {
-    std::vector<std::pair<char, detail::Positions>> bytes;  // looked up anew for each query
-    std::optional<detail::RunList> spaces, spacesAndNewlines;
-    std::optional<detail::BacktickRuns> backticks;
-    std::optional<detail::SkipScan> destination, title, angle;
-    std::optional<detail::Positions> commentEnds;
-    std::optional<detail::BracketMatch> brackets;
-    std::optional<detail::EmphasisScan> stars, underscores;
-    std::optional<detail::LabelText> labels;
+    // Positions of single bytes, one set per byte asked about; the first `bytesKnown` hold for
+    // this paragraph.
+    std::vector<std::pair<char, detail::Positions>> bytes;
+    std::size_t bytesKnown = 0;
+    detail::Fact<detail::RunList> spaces, spacesAndNewlines;
+    detail::Fact<detail::BacktickRuns> backticks;
+    detail::Fact<detail::SkipScan> destination, title, angle;
+    detail::Fact<detail::Positions> commentEnds;
+    detail::Fact<detail::BracketMatch> brackets;
+    detail::Fact<detail::EmphasisScan> stars, underscores;
+    detail::Fact<detail::LabelText> labels;
     std::size_t spaceRunFrom = 0, spaceRunEnd = 0;  // the last run of spaces looked at
+
+    // Forgets this paragraph's facts, keeping their storage.
+    void forget();
   } facts;
 
   detail::LabelHasher hasher;
@@ -226,51 +271,46 @@ struct InlineScanMemory {
   std::size_t none() const { return text.size(); }
 
   const detail::Positions& bytes(char b) {
-    for (auto& [c, list] : facts.bytes)
-      if (c == b) return list;
-    detail::Positions& list = facts.bytes.emplace_back(b, detail::Positions{}).second;
+    for (std::size_t k = 0; k < facts.bytesKnown; ++k)
+      if (facts.bytes[k].first == b) return facts.bytes[k].second;
+    if (facts.bytesKnown == facts.bytes.size()) facts.bytes.emplace_back();
+    auto& [c, list] = facts.bytes[facts.bytesKnown++];
+    c = b;
     for (std::size_t i = text.find(b); i != std::string_view::npos; i = text.find(b, i + 1))
       list.add(i);
     list.index(text.size());
     return list;
   }
   const detail::RunList& spaces() {
-    if (!facts.spaces) facts.spaces.emplace().build(text, detail::isSpace);
-    return *facts.spaces;
+    return facts.spaces.get([&](detail::RunList& r) { r.build(text, detail::isSpace); });
   }
   const detail::RunList& spacesAndNewlines() {
-    if (!facts.spacesAndNewlines)
-      facts.spacesAndNewlines.emplace().build(text, detail::isSpaceOrNewline);
-    return *facts.spacesAndNewlines;
+    return facts.spacesAndNewlines.get(
+        [&](detail::RunList& r) { r.build(text, detail::isSpaceOrNewline); });
   }
   const detail::BacktickRuns& backticks() {
-    if (!facts.backticks) facts.backticks.emplace().build(text);
-    return *facts.backticks;
+    return facts.backticks.get([&](detail::BacktickRuns& r) { r.build(text); });
   }
-  const detail::SkipScan& skipScan(std::optional<detail::SkipScan>& slot, bool (*stop)(char)) {
-    if (!slot) slot.emplace().build(text, stop);
-    return *slot;
+  const detail::SkipScan& skipScan(detail::Fact<detail::SkipScan>& slot, bool (*stop)(char)) {
+    return slot.get([&](detail::SkipScan& k) { k.build(text, stop); });
   }
   const detail::Positions& commentEnds() {
-    if (!facts.commentEnds) {
-      detail::Positions& list = facts.commentEnds.emplace();
+    return facts.commentEnds.get([&](detail::Positions& list) {
       for (std::size_t i = text.find("-->"); i != std::string_view::npos;
            i = text.find("-->", i + 1))
         list.add(i + 2);
       list.index(text.size());
-    }
-    return *facts.commentEnds;
+    });
   }
   const detail::BracketMatch& brackets() {
-    if (!facts.brackets) facts.brackets.emplace().build(text);
-    return *facts.brackets;
+    return facts.brackets.get([&](detail::BracketMatch& b) { b.build(text); });
   }
   detail::EmphasisScan& emphasis(char c) {
-    std::optional<detail::EmphasisScan>& slot = c == '*' ? facts.stars : facts.underscores;
-    if (!slot) slot.emplace().build(text, c);
-    return *slot;
+    detail::Fact<detail::EmphasisScan>& slot = c == '*' ? facts.stars : facts.underscores;
+    return slot.get([&](detail::EmphasisScan& w) { w.build(text, c); });
   }
   const detail::LabelText& labels();
+  void fillLabels(detail::LabelText& t) const;
   void indexKeys(const Markdown& p);
 };
 
@@ -436,7 +476,7 @@ class Scans {
   std::size_t clip(std::size_t r) const { return r == std::string_view::npos ? d_.size() : r; }
   std::size_t rel(std::size_t x) const { return x >= a_ + d_.size() ? d_.size() : x - a_; }
 
-  std::size_t skipScan(std::size_t i, std::optional<SkipScan>* slot, bool (*stop)(char)) const {
+  std::size_t skipScan(std::size_t i, Fact<SkipScan>* slot, bool (*stop)(char)) const {
     if (i >= d_.size()) return d_.size();
     if (slot == nullptr) {
       while (i < d_.size()) {
