@@ -16,6 +16,16 @@ constexpr std::array<std::string_view, 256> makeEscaper() {
   return t;
 }
 
+// The same bytes as a set: one byte per test keeps the scan over plain text tight.
+constexpr std::array<bool, 256> makeSpecial() {
+  std::array<bool, 256> t{};
+  for (unsigned char c : {'"', '&', '<', '>'})
+    t[c] = true;
+  return t;
+}
+
+constexpr std::array<bool, 256> kSpecial = makeSpecial();
+
 }  // namespace
 
 const std::array<std::string_view, 256> htmlEscaper = makeEscaper();
@@ -23,10 +33,10 @@ const std::array<std::string_view, 256> htmlEscaper = makeEscaper();
 void escapeHTML(std::string& w, std::string_view s) {
   std::size_t run = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
-    std::string_view rep = htmlEscaper[static_cast<unsigned char>(s[i])];
-    if (rep.empty()) continue;
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (!kSpecial[c]) continue;
     w.append(s.data() + run, i - run);
-    w.append(rep);
+    w.append(htmlEscaper[c]);
     run = i + 1;
   }
   if (run < s.size()) w.append(s.data() + run, s.size() - run);
