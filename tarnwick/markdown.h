@@ -133,8 +133,13 @@ struct Markdown {
   // Scans without `inlineScans`, exactly as first written; tests compare the two.
   bool plainInlineScans = false;
   // Paragraphs shorter than this are scanned plainly: building the memory costs more than
-  // rescanning so few bytes, whatever they hold. Tests set 0 to exercise the memory.
-  std::size_t rememberScansFrom = 128;
+  // rescanning so few bytes, whatever they hold. So are paragraphs with at most
+  // `plainScanOpeners` bytes that start a forward scan: each such scan reads at most the rest
+  // of the paragraph, so few of them cost less than building the memory, which reads all of it
+  // once per kind of scan. Ordinary prose is nearly all such paragraphs. Tests set both to 0
+  // to exercise the memory.
+  std::size_t rememberScansFrom = 64;
+  std::size_t plainScanOpeners = 24;
   // Bumped by each stored definition, so that the inline side's index of `refs` knows when
   // it is stale.
   std::size_t refsVersion = 0;

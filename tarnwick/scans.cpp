@@ -2,6 +2,8 @@
 // the emphasis closer walks and the reference lookups within the expansion budget.
 #include "tarnwick/scans.h"
 
+#include <array>
+
 #include "tarnwick/inline.h"
 #include "unitext/unitext.h"
 
@@ -254,10 +256,38 @@ const reference* Scans::lookupLabel(std::size_t b, std::size_t e) const {
   return lookupLow(b, e);
 }
 
+namespace {
+
+// The bytes where a handler may scan forward to the end of the text: delimiters and the openers
+// of code spans, links, images and angle brackets. A space counts only after another space,
+// where the line-break handler reads on through the run.
+constexpr std::array<bool, 256> makeOpeners() {
+  std::array<bool, 256> t{};
+  for (unsigned char c : {'*', '_', '`', '[', '!', '^', '<'})
+    t[c] = true;
+  return t;
+}
+
+constexpr std::array<bool, 256> kOpeners = makeOpeners();
+
+bool moreOpenersThan(std::string_view data, std::size_t most) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const bool opener = kOpeners[static_cast<unsigned char>(data[i])] ||
+                        (data[i] == ' ' && i > 0 && data[i - 1] == ' ');
+    if (opener && ++n > most) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 RememberedParagraph::RememberedParagraph(Markdown& p, std::string_view data) {
-  // Positions are 32-bit; a larger paragraph is scanned plainly, as is a short one.
+  // Positions are 32-bit; a larger paragraph is scanned plainly, as is a short one or one with
+  // few openers.
   if (p.nesting != 0 || data.size() < p.rememberScansFrom ||
-      data.size() >= std::numeric_limits<Pos>::max() - 2) {
+      data.size() >= std::numeric_limits<Pos>::max() - 2 ||
+      !moreOpenersThan(data, p.plainScanOpeners)) {
     return;
   }
   if (!p.inlineScans) p.inlineScans = std::make_shared<InlineScanMemory>();

@@ -89,6 +89,7 @@ inline Option plainScans(bool plain) {
   return [plain](Markdown& p) {
     p.plainInlineScans = plain;
     p.rememberScansFrom = 0;
+    p.plainScanOpeners = 0;
   };
 }
 
