@@ -1,0 +1,176 @@
+// Tables keyed by element, attribute and scheme names: the policy's tables and sets. The pass
+// looks a name up for every tag it reads, and a policy is built once per request, so both the
+// lookup and the construction are kept cheap: entries sit in one vector in the order they were
+// added, names of up to fifteen bytes are stored without an allocation of their own, a small
+// table is searched by a scan, and a larger one through an open-addressing index of entry
+// numbers (linear probing, at most half full) hashed with FNV-1a. Lookups take a string_view, so
+// a tokenizer's view of a name needs no copy.
+//
+// Policies only grow, so there is no erase; clear empties a table. Entries are read through
+// const iterators only (a changed name would be lost to the index); values are changed through
+// operator[], at and try_emplace.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace scourwell {
+
+// FNV-1a over the bytes of a name.
+constexpr std::uint32_t nameHash(std::string_view s) {
+  std::uint32_t h = 2166136261u;
+  for (const char c : s) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 16777619u;
+  }
+  return h;
+}
+
+// A name and its value; `first` and `second` as in the standard maps, so that structured
+// bindings and `->second` read the same.
+template <class V>
+struct nameEntry {
+  std::string first;
+  V second{};
+};
+
+inline std::string_view nameOf(const std::string& e) {
+  return e;
+}
+template <class V>
+std::string_view nameOf(const nameEntry<V>& e) {
+  return e.first;
+}
+
+template <class Entry>
+class nameTable {
+ public:
+  using value_type = Entry;
+  using const_iterator = const Entry*;
+
+  const_iterator begin() const { return entries_.data(); }
+  const_iterator end() const { return entries_.data() + entries_.size(); }
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+
+  void reserve(std::size_t n) {
+    entries_.reserve(n);
+    if (n > kScanned) growIndex(n);
+  }
+
+  void clear() {
+    entries_.clear();
+    slots_.clear();
+  }
+
+  const_iterator find(std::string_view name) const {
+    const std::size_t i = indexOf(name);
+    return i == kNone ? end() : begin() + i;
+  }
+
+  bool contains(std::string_view name) const { return indexOf(name) != kNone; }
+
+ protected:
+  static constexpr std::size_t kNone = ~std::size_t{0};
+
+  Entry& entryAt(std::size_t i) { return entries_[i]; }
+
+  // The number of the entry named `name`, or kNone.
+  std::size_t indexOf(std::string_view name) const {
+    if (slots_.empty()) {
+      for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (nameOf(entries_[i]) == name) return i;
+      }
+      return kNone;
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t s = nameHash(name) & mask;; s = (s + 1) & mask) {
+      const std::uint32_t slot = slots_[s];
+      if (slot == 0) return kNone;
+      if (nameOf(entries_[slot - 1]) == name) return slot - 1;
+    }
+  }
+
+  // Adds an entry whose name is not in the table; gives its number.
+  std::size_t append(Entry e) {
+    entries_.push_back(std::move(e));
+    const std::size_t n = entries_.size();
+    if (slots_.empty() ? n > kScanned : 2 * n > slots_.size()) {
+      growIndex(n);
+    } else if (!slots_.empty()) {
+      place(n - 1);
+    }
+    return n - 1;
+  }
+
+ private:
+  // Tables up to this size are scanned; the attribute tables of a policy mostly are.
+  static constexpr std::size_t kScanned = 8;
+
+  // Rebuilds the index with room for `n` entries at most half full.
+  void growIndex(std::size_t n) {
+    std::size_t cap = 16;
+    while (cap < 2 * n)
+      cap *= 2;
+    if (cap <= slots_.size()) return;
+    slots_.assign(cap, 0);
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+      place(i);
+  }
+
+  void place(std::size_t i) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t s = nameHash(nameOf(entries_[i])) & mask;
+    while (slots_[s] != 0)
+      s = (s + 1) & mask;
+    slots_[s] = static_cast<std::uint32_t>(i + 1);
+  }
+
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> slots_;  // entry number + 1, 0 for a free slot; empty when scanned
+};
+
+// Name to value.
+template <class V>
+class nameMap : public nameTable<nameEntry<V>> {
+  using base = nameTable<nameEntry<V>>;
+
+ public:
+  // The entry named `name`, added with a default value when there is none; whether it was added.
+  std::pair<const nameEntry<V>*, bool> try_emplace(std::string_view name) {
+    const std::size_t i = this->indexOf(name);
+    if (i != base::kNone) return {this->begin() + i, false};
+    const std::size_t added = this->append(nameEntry<V>{std::string(name), V{}});
+    return {this->begin() + added, true};
+  }
+
+  V& operator[](std::string_view name) {
+    const std::size_t i = this->indexOf(name);
+    if (i != base::kNone) return this->entryAt(i).second;
+    return this->entryAt(this->append(nameEntry<V>{std::string(name), V{}})).second;
+  }
+
+  const V& at(std::string_view name) const {
+    const auto it = this->find(name);
+    if (it == this->end()) throw std::out_of_range("nameMap::at");
+    return it->second;
+  }
+};
+
+// A set of names.
+class nameSet : public nameTable<std::string> {
+ public:
+  // Adds `name` unless it is there; whether it was added.
+  bool insert(std::string_view name) {
+    if (indexOf(name) != kNone) return false;
+    append(std::string(name));
+    return true;
+  }
+};
+
+}  // namespace scourwell
