@@ -31,6 +31,15 @@ constexpr std::uint32_t nameHash(std::string_view s) {
   return h;
 }
 
+// Names are a few bytes long: comparing them in line costs less than a call to memcmp.
+constexpr bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // A name and its value; `first` and `second` as in the standard maps, so that structured
 // bindings and `->second` read the same.
 template <class V>
@@ -84,7 +93,7 @@ class nameTable {
   std::size_t indexOf(std::string_view name) const {
     if (slots_.empty()) {
       for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (nameOf(entries_[i]) == name) return i;
+        if (sameName(nameOf(entries_[i]), name)) return i;
       }
       return kNone;
     }
@@ -92,7 +101,7 @@ class nameTable {
     for (std::size_t s = nameHash(name) & mask;; s = (s + 1) & mask) {
       const std::uint32_t slot = slots_[s];
       if (slot == 0) return kNone;
-      if (nameOf(entries_[slot - 1]) == name) return slot - 1;
+      if (sameName(nameOf(entries_[slot - 1]), name)) return slot - 1;
     }
   }
 
