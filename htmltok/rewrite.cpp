@@ -14,30 +14,6 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-constexpr bool decodes(Rule r) {
-  return r == Rule::Data || r == Rule::RcData || r == Rule::AttrValue;
-}
-
-// Which bytes a rule rewrites, one table per rule.
-using ByteSet = std::array<bool, 256>;
-
-constexpr ByteSet specials(Rule r) {
-  ByteSet s{};
-  if (r == Rule::Name) {
-    for (int c = 'A'; c <= 'Z'; ++c)
-      s[c] = true;
-  } else {
-    s['\r'] = true;
-  }
-  if (r != Rule::Data) s[0] = true;
-  if (decodes(r)) s['&'] = true;
-  return s;
-}
-
-constexpr std::array<ByteSet, 5> kSpecials = {specials(Rule::Data), specials(Rule::RcData),
-                                              specials(Rule::Raw), specials(Rule::AttrValue),
-                                              specials(Rule::Name)};
-
 std::size_t firstOf(std::string_view s, char c) {
   if (s.empty()) return 0;
   const void* p = std::memchr(s.data(), c, s.size());
