@@ -2,9 +2,11 @@
 // looks a name up for every tag it reads, and a policy is built once per request, so both the
 // lookup and the construction are kept cheap: entries sit in one vector in the order they were
 // added, names of up to fifteen bytes are stored without an allocation of their own, a small
-// table is searched by a scan, and a larger one through an open-addressing index of entry
-// numbers (linear probing, at most half full) hashed with FNV-1a. Lookups take a string_view, so
-// a tokenizer's view of a name needs no copy.
+// table is searched by a scan, and a larger one through an open-addressing index (linear
+// probing, at most half full). An index slot holds the name's length and its first eight bytes
+// as one word beside the entry number, so that a name of up to eight bytes, as nearly all
+// element and attribute names are, is found with one word compared and the entry itself is not
+// read. Lookups take a string_view, so a tokenizer's view of a name needs no copy.
 //
 // Policies only grow, so there is no erase; clear empties a table. Entries are read through
 // const iterators only (a changed name would be lost to the index); values are changed through
@@ -21,14 +23,18 @@
 
 namespace scourwell {
 
-// FNV-1a over the bytes of a name.
-constexpr std::uint32_t nameHash(std::string_view s) {
-  std::uint32_t h = 2166136261u;
-  for (const char c : s) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 16777619u;
-  }
-  return h;
+// The first eight bytes of a name as one word, zero-padded.
+constexpr std::uint64_t headOf(std::string_view s) {
+  std::uint64_t w = 0;
+  const std::size_t n = s.size() < 8 ? s.size() : 8;
+  for (std::size_t i = 0; i < n; ++i)
+    w |= std::uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
+  return w;
+}
+
+// A name's hash from its length and first eight bytes (Fibonacci hashing of the two).
+constexpr std::size_t hashOf(std::uint64_t head, std::size_t size) {
+  return static_cast<std::size_t>(((head ^ size) * 0x9E3779B97F4A7C15ull) >> 32);
 }
 
 // Names are a few bytes long: comparing them in line costs less than a call to memcmp.
@@ -97,11 +103,15 @@ class nameTable {
       }
       return kNone;
     }
+    const std::uint64_t head = headOf(name);
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t s = nameHash(name) & mask;; s = (s + 1) & mask) {
-      const std::uint32_t slot = slots_[s];
-      if (slot == 0) return kNone;
-      if (sameName(nameOf(entries_[slot - 1]), name)) return slot - 1;
+    for (std::size_t s = hashOf(head, name.size()) & mask;; s = (s + 1) & mask) {
+      const slot& at = slots_[s];
+      if (at.entry == 0) return kNone;
+      if (at.head == head && at.size == name.size() &&
+          (name.size() <= 8 || sameName(nameOf(entries_[at.entry - 1]), name))) {
+        return at.entry - 1;
+      }
     }
   }
 
@@ -127,21 +137,29 @@ class nameTable {
     while (cap < 2 * n)
       cap *= 2;
     if (cap <= slots_.size()) return;
-    slots_.assign(cap, 0);
+    slots_.assign(cap, slot{});
     for (std::size_t i = 0; i < entries_.size(); ++i)
       place(i);
   }
 
   void place(std::size_t i) {
+    const std::string_view name = nameOf(entries_[i]);
+    const std::uint64_t head = headOf(name);
     const std::size_t mask = slots_.size() - 1;
-    std::size_t s = nameHash(nameOf(entries_[i])) & mask;
-    while (slots_[s] != 0)
+    std::size_t s = hashOf(head, name.size()) & mask;
+    while (slots_[s].entry != 0)
       s = (s + 1) & mask;
-    slots_[s] = static_cast<std::uint32_t>(i + 1);
+    slots_[s] = slot{head, name.size(), static_cast<std::uint32_t>(i + 1)};
   }
 
+  struct slot {
+    std::uint64_t head = 0;   // the name's first eight bytes
+    std::size_t size = 0;     // the name's length
+    std::uint32_t entry = 0;  // entry number + 1; 0 for a free slot
+  };
+
   std::vector<Entry> entries_;
-  std::vector<std::uint32_t> slots_;  // entry number + 1, 0 for a free slot; empty when scanned
+  std::vector<slot> slots_;  // empty while the table is scanned
 };
 
 // Name to value.

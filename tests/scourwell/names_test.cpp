@@ -1,6 +1,6 @@
 // The name tables against the standard hash containers: the same answers for every name, over
-// the policy's own names and random ones, across the switch from scanning to the hashed index
-// and with or without room reserved first.
+// the policy's own names, names that share their first eight bytes, and random ones, across the
+// switch from scanning to the hashed index and with or without room reserved first.
 #include "scourwell/names.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +88,12 @@ void checkAgainstStandard(const std::vector<std::string>& names, std::size_t n, 
 
 TEST(NameTables, AgreeWithTheStandardContainers) {
   std::vector<std::string> names = policyNames();
+  // Names that agree in their first eight bytes, or differ only by trailing NULs.
+  using namespace std::string_literals;
+  for (const std::string& tricky : {"abcdefghij"s, "abcdefghik"s, "abcdefgh"s, "abcdefgh\0"s,
+                                    "abcdefghijk"s, "a"s, "a\0"s, "a\0\0"s, ""s}) {
+    names.push_back(tricky);
+  }
   const std::vector<std::string> random = randomNames(400, 7);
   names.insert(names.end(), random.begin(), random.end());
   // Sizes on both sides of the switch to the index and of its growth steps.
