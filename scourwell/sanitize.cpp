@@ -2,6 +2,7 @@
 // filtering, the URL check of link and image addresses, and the fixed serialisation.
 #include "scourwell/sanitize.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -31,14 +32,39 @@ constexpr std::array<std::string_view, 256> kEscapes = [] {
 
 }  // namespace
 
+namespace {
+
+// Text runs long between the bytes to escape, so it is tested a block at a time: the test has
+// no branch per byte, which lets the compiler compare the whole block as vectors.
+constexpr std::size_t kEscapeBlock = 32;
+
+bool blockHasEscape(const char* p) {
+  bool any = false;
+  for (std::size_t i = 0; i < kEscapeBlock; ++i) {
+    const char c = p[i];
+    any |= (c == '&') | (c == '\'') | (c == '<') | (c == '>') | (c == '"') | (c == '\r');
+  }
+  return any;
+}
+
+}  // namespace
+
 void appendEscaped(std::string& out, std::string_view s) {
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const std::string_view rep = kEscapes[static_cast<unsigned char>(s[i])];
-    if (rep.empty()) continue;
-    out.append(s.data() + run, i - run);
-    out.append(rep);
-    run = i + 1;
+  std::size_t run = 0;  // start of the bytes not yet written
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s.size() - i >= kEscapeBlock && !blockHasEscape(s.data() + i)) {
+      i += kEscapeBlock;
+      continue;
+    }
+    const std::size_t stop = std::min(s.size(), i + kEscapeBlock);
+    for (; i < stop; ++i) {
+      const std::string_view rep = kEscapes[static_cast<unsigned char>(s[i])];
+      if (rep.empty()) continue;
+      out.append(s.data() + run, i - run);
+      out.append(rep);
+      run = i + 1;
+    }
   }
   out.append(s.data() + run, s.size() - run);
 }
@@ -207,7 +233,8 @@ std::optional<std::string> Policy::validURL(std::string_view rawurl) const {
 namespace {
 
 bool isScriptOrStyle(std::string_view name) {
-  return ascii::equalFold(name, "script") || ascii::equalFold(name, "style");
+  if (name.size() == 6) return ascii::equalFold(name, "script");
+  return name.size() == 5 && ascii::equalFold(name, "style");
 }
 
 class pass {
@@ -292,7 +319,7 @@ class pass {
       return;
     }
     if (skipElementContent) return;
-    out += "</";
+    out.append("</", 2);
     out += name;
     out += '>';
   }
@@ -320,7 +347,7 @@ class pass {
     for (const attrList::attr& a : cleanAttrs) {
       out += ' ';
       out += a.Key;
-      out += "=\"";
+      out.append("=\"", 2);
       appendEscaped(out, a.Val);
       out += '"';
     }
