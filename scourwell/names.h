@@ -54,11 +54,18 @@ struct nameEntry {
   V second{};
 };
 
-inline std::string_view nameOf(const std::string& e) {
+inline const std::string& nameOf(const std::string& e) {
+  return e;
+}
+inline std::string& nameOf(std::string& e) {
   return e;
 }
 template <class V>
-std::string_view nameOf(const nameEntry<V>& e) {
+const std::string& nameOf(const nameEntry<V>& e) {
+  return e.first;
+}
+template <class V>
+std::string& nameOf(nameEntry<V>& e) {
   return e.first;
 }
 
@@ -115,9 +122,12 @@ class nameTable {
     }
   }
 
-  // Adds an entry whose name is not in the table; gives its number.
-  std::size_t append(Entry e) {
-    entries_.push_back(std::move(e));
+  // Adds an entry, with a default value, for a name that is not in the table; gives its number.
+  std::size_t append(std::string_view name) {
+    if (name.size() >= UINT32_MAX) throw std::length_error("name of 4 GiB or more");
+    // Most tables of a policy hold a few names: room for four saves the first regrowths.
+    if (entries_.capacity() == 0) entries_.reserve(4);
+    nameOf(entries_.emplace_back()).assign(name);
     const std::size_t n = entries_.size();
     if (slots_.empty() ? n > kScanned : 2 * n > slots_.size()) {
       growIndex(n);
@@ -149,12 +159,15 @@ class nameTable {
     std::size_t s = hashOf(head, name.size()) & mask;
     while (slots_[s].entry != 0)
       s = (s + 1) & mask;
-    slots_[s] = slot{head, name.size(), static_cast<std::uint32_t>(i + 1)};
+    slots_[s] =
+        slot{head, static_cast<std::uint32_t>(name.size()), static_cast<std::uint32_t>(i + 1)};
   }
 
+  // A name of 4 GiB or more is never stored, so that its length fits here; a longer name that is
+  // looked up matches no slot.
   struct slot {
     std::uint64_t head = 0;   // the name's first eight bytes
-    std::size_t size = 0;     // the name's length
+    std::uint32_t size = 0;   // the name's length
     std::uint32_t entry = 0;  // entry number + 1; 0 for a free slot
   };
 
@@ -172,14 +185,14 @@ class nameMap : public nameTable<nameEntry<V>> {
   std::pair<const nameEntry<V>*, bool> try_emplace(std::string_view name) {
     const std::size_t i = this->indexOf(name);
     if (i != base::kNone) return {this->begin() + i, false};
-    const std::size_t added = this->append(nameEntry<V>{std::string(name), V{}});
+    const std::size_t added = this->append(name);
     return {this->begin() + added, true};
   }
 
   V& operator[](std::string_view name) {
     const std::size_t i = this->indexOf(name);
     if (i != base::kNone) return this->entryAt(i).second;
-    return this->entryAt(this->append(nameEntry<V>{std::string(name), V{}})).second;
+    return this->entryAt(this->append(name)).second;
   }
 
   const V& at(std::string_view name) const {
@@ -195,7 +208,7 @@ class nameSet : public nameTable<std::string> {
   // Adds `name` unless it is there; whether it was added.
   bool insert(std::string_view name) {
     if (indexOf(name) != kNone) return false;
-    append(std::string(name));
+    append(name);
     return true;
   }
 };

@@ -63,8 +63,9 @@ attrPolicyBuilder Policy::allowAttrs(std::span<const std::string_view> names) {
   initTables();
   attrPolicyBuilder b{*this, {}, nullptr, false};
   b.attrNames.reserve(names.size());
+  std::string buf;
   for (std::string_view name : names)
-    b.attrNames.push_back(lowerASCII(name));
+    b.attrNames.emplace_back(lowered(name, buf));
   return b;
 }
 
