@@ -37,7 +37,7 @@ std::size_t firstSpecial(std::string_view s, Rule rule, const ByteSet& special) 
 }  // namespace
 
 bool Rewrite(std::string_view s, Rule rule, std::string& out) {
-  const ByteSet& special = kSpecials[static_cast<int>(rule)];
+  const ByteSet& special = kRewrittenBytes[static_cast<int>(rule)];
   std::size_t i = firstSpecial(s, rule, special);
   if (i == s.size()) return false;
   const charref::Mode mode =

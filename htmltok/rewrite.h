@@ -24,7 +24,7 @@ constexpr bool Decodes(Rule r) {
   return r == Rule::Data || r == Rule::RcData || r == Rule::AttrValue;
 }
 
-constexpr ByteSet SpecialsOf(Rule r) {
+constexpr ByteSet BytesRewrittenBy(Rule r) {
   ByteSet s{};
   if (r == Rule::Name) {
     for (int c = 'A'; c <= 'Z'; ++c)
@@ -37,13 +37,13 @@ constexpr ByteSet SpecialsOf(Rule r) {
   return s;
 }
 
-inline constexpr std::array<ByteSet, 5> kSpecials = {
-    SpecialsOf(Rule::Data), SpecialsOf(Rule::RcData), SpecialsOf(Rule::Raw),
-    SpecialsOf(Rule::AttrValue), SpecialsOf(Rule::Name)};
+inline constexpr std::array<ByteSet, 5> kRewrittenBytes = {
+    BytesRewrittenBy(Rule::Data), BytesRewrittenBy(Rule::RcData), BytesRewrittenBy(Rule::Raw),
+    BytesRewrittenBy(Rule::AttrValue), BytesRewrittenBy(Rule::Name)};
 
 // Whether `rule` rewrites the byte `c`.
 constexpr bool Rewrites(Rule rule, char c) {
-  return kSpecials[static_cast<int>(rule)][static_cast<unsigned char>(c)];
+  return kRewrittenBytes[static_cast<int>(rule)][static_cast<unsigned char>(c)];
 }
 
 // False when `span` needs no rewriting under `rule`. Otherwise replaces the content of `out` by
