@@ -14,30 +14,6 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-constexpr bool decodes(Rule r) {
-  return r == Rule::Data || r == Rule::RcData || r == Rule::AttrValue;
-}
-
-// Which bytes a rule rewrites, one table per rule.
-using ByteSet = std::array<bool, 256>;
-
-constexpr ByteSet specials(Rule r) {
-  ByteSet s{};
-  if (r == Rule::Name) {
-    for (int c = 'A'; c <= 'Z'; ++c)
-      s[c] = true;
-  } else {
-    s['\r'] = true;
-  }
-  if (r != Rule::Data) s[0] = true;
-  if (decodes(r)) s['&'] = true;
-  return s;
-}
-
-constexpr std::array<ByteSet, 5> kSpecials = {specials(Rule::Data), specials(Rule::RcData),
-                                              specials(Rule::Raw), specials(Rule::AttrValue),
-                                              specials(Rule::Name)};
-
 std::size_t firstOf(std::string_view s, char c) {
   if (s.empty()) return 0;
   const void* p = std::memchr(s.data(), c, s.size());
@@ -61,7 +37,7 @@ std::size_t firstSpecial(std::string_view s, Rule rule, const ByteSet& special) 
 }  // namespace
 
 bool Rewrite(std::string_view s, Rule rule, std::string& out) {
-  const ByteSet& special = kSpecials[static_cast<int>(rule)];
+  const ByteSet& special = kRewrittenBytes[static_cast<int>(rule)];
   std::size_t i = firstSpecial(s, rule, special);
   if (i == s.size()) return false;
   const charref::Mode mode =

@@ -2,6 +2,7 @@
 // character references and ASCII case. A span that needs none of it is not copied.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,36 @@ enum class Rule {
   AttrValue,  // references (attribute rules), line ends, NUL to U+FFFD
   Name,       // tag names, attribute keys, doctype names: A-Z lower-cased, NUL to U+FFFD
 };
+
+// Which bytes a rule rewrites: line ends under every rule but Name, A-Z under Name, NUL under
+// every rule but Data, and "&" (a character reference) under the rules that decode.
+using ByteSet = std::array<bool, 256>;
+
+constexpr bool Decodes(Rule r) {
+  return r == Rule::Data || r == Rule::RcData || r == Rule::AttrValue;
+}
+
+constexpr ByteSet BytesRewrittenBy(Rule r) {
+  ByteSet s{};
+  if (r == Rule::Name) {
+    for (int c = 'A'; c <= 'Z'; ++c)
+      s[c] = true;
+  } else {
+    s['\r'] = true;
+  }
+  if (r != Rule::Data) s[0] = true;
+  if (Decodes(r)) s['&'] = true;
+  return s;
+}
+
+inline constexpr std::array<ByteSet, 5> kRewrittenBytes = {
+    BytesRewrittenBy(Rule::Data), BytesRewrittenBy(Rule::RcData), BytesRewrittenBy(Rule::Raw),
+    BytesRewrittenBy(Rule::AttrValue), BytesRewrittenBy(Rule::Name)};
+
+// Whether `rule` rewrites the byte `c`.
+constexpr bool Rewrites(Rule rule, char c) {
+  return kRewrittenBytes[static_cast<int>(rule)][static_cast<unsigned char>(c)];
+}
 
 // False when `span` needs no rewriting under `rule`. Otherwise replaces the content of `out` by
 // the rewritten span and returns true.

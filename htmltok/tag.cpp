@@ -5,6 +5,7 @@
 // Names and values that need no rewriting are views of the input; the others are rewritten
 // into the tag's arena. End tags are read the same way so that they end in the same place, but
 // their attributes are neither rewritten nor kept.
+#include <array>
 #include <cstring>
 
 #include "htmltok/rewrite.h"
@@ -17,9 +18,35 @@ using detail::Rule;
 
 namespace {
 
-// White space, "/" and ">" end tag names and attribute keys.
-bool endsName(char c) {
-  return IsSpace(c) || c == '/' || c == '>';
+// Byte classes of names: white space, "/" and ">" end tag names and attribute keys, "=" ends a
+// key too, and a name with an upper-case letter or NUL needs rewriting. One table lookup per
+// byte finds the end of a name and whether it can be delivered as it is.
+enum : unsigned char { kEndsName = 1, kEndsKey = 2, kRewrite = 4 };
+
+constexpr std::array<unsigned char, 256> kNameBytes = [] {
+  std::array<unsigned char, 256> t{};
+  for (const char c : {' ', '\n', '\t', '\f', '\r', '/', '>'})
+    t[static_cast<unsigned char>(c)] = kEndsName | kEndsKey;
+  t['='] = kEndsKey;
+  for (int c = 0; c < 256; ++c) {
+    if (detail::Rewrites(Rule::Name, static_cast<char>(c))) t[c] |= kRewrite;
+  }
+  return t;
+}();
+
+unsigned char classOf(char c) {
+  return kNameBytes[static_cast<unsigned char>(c)];
+}
+
+// Reads a name from `i` up to a byte of class `end`; gives the classes seen on the way.
+unsigned char scanName(std::string_view s, std::size_t& i, unsigned char end) {
+  unsigned char seen = 0;
+  for (; i < s.size(); ++i) {
+    const unsigned char c = classOf(s[i]);
+    if ((c & end) != 0) break;
+    seen |= c;
+  }
+  return seen;
 }
 
 }  // namespace
@@ -28,11 +55,10 @@ const Token& Tokenizer::tag(bool isEnd) {
   const std::size_t n = input_.size();
   const std::size_t nameStart = pos_ + (isEnd ? 2 : 1);
   std::size_t i = nameStart;
-  while (i < n && !endsName(input_[i]))
-    ++i;
+  const bool rewrite = (scanName(input_, i, kEndsName) & kRewrite) != 0;
   if (i == n) return end();
   std::string_view name = input_.substr(nameStart, i - nameStart);
-  if (detail::Rewrite(name, Rule::Name, field_)) name = fields_.Store(field_);
+  if (rewrite && detail::Rewrite(name, Rule::Name, field_)) name = fields_.Store(field_);
 
   // The before-attribute-name state. A "/" leads through the self-closing state back here
   // whatever follows it; whether the tag closes self-closing is read off the byte before ">".
@@ -60,9 +86,10 @@ const Token& Tokenizer::tag(bool isEnd) {
 // Leaves `i` on the byte after the attribute.
 bool Tokenizer::attribute(std::size_t& i, bool keep) {
   const std::size_t n = input_.size();
-  const std::size_t keyStart = i++;
-  while (i < n && !endsName(input_[i]) && input_[i] != '=')
-    ++i;
+  const std::size_t keyStart = i;
+  // The first byte belongs to the key whatever it is.
+  unsigned char seen = classOf(input_[i++]);
+  seen |= scanName(input_, i, kEndsKey);
   const std::size_t keyEnd = i;
   while (i < n && IsSpace(input_[i]))
     ++i;
@@ -71,7 +98,9 @@ bool Tokenizer::attribute(std::size_t& i, bool keep) {
   if (input_[i] == '=' && !attributeValue(++i, val, keep)) return false;
   if (!keep) return true;
   std::string_view key = input_.substr(keyStart, keyEnd - keyStart);
-  if (detail::Rewrite(key, Rule::Name, field_)) key = fields_.Store(field_);
+  if ((seen & kRewrite) != 0 && detail::Rewrite(key, Rule::Name, field_)) {
+    key = fields_.Store(field_);
+  }
   token_.Attr.push_back({key, val});
   return true;
 }

@@ -4,6 +4,7 @@
 // Every construct is read forward from where the last token ended, and one that runs into the
 // end of the input consumes it, so no byte is looked at more than a few times (a scan for the
 // construct's end, then one for bytes to rewrite) however the input is built.
+#include <algorithm>
 #include <cstring>
 
 #include "htmltok/rawtext.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr std::string_view kDoctype = "doctype";
 constexpr std::size_t kKeptAttrCapacity = 1024;
+constexpr std::size_t kShortText = 16;
 
 std::size_t find(std::string_view s, char c, std::size_t from) {
   if (from >= s.size()) return s.size();
@@ -84,12 +86,28 @@ const Token& Tokenizer::end() {
 
 const Token& Tokenizer::text() {
   const std::size_t start = pos_;
-  std::size_t at = find(input_, '<', pos_);
-  while (at < input_.size() && !startsMarkup(input_, at))
-    at = find(input_, '<', at + 1);
+  const std::size_t n = input_.size();
+  // Text between tags is mostly a few bytes (a line feed, a word), for which calls of memchr
+  // cost more than a look at each byte; the look also tells whether the text needs rewriting.
+  // Longer text is left to memchr.
+  const std::size_t quickEnd = std::min(n, start + kShortText);
+  std::size_t at = start;
+  bool plain = true;
+  for (; at < quickEnd; ++at) {
+    const char c = input_[at];
+    if (c == '<' && startsMarkup(input_, at)) break;
+    plain = plain && !detail::Rewrites(Rule::Data, c);
+  }
+  if (at == quickEnd && at < n) {
+    at = find(input_, '<', at);
+    while (at < n && !startsMarkup(input_, at))
+      at = find(input_, '<', at + 1);
+    plain = false;  // not known: Rewritten looks
+  }
   pos_ = at;
   token_.Type = TokenType::Text;
-  token_.Data = Rewritten(input_.substr(start, at - start), Rule::Data, text_);
+  const std::string_view span = input_.substr(start, at - start);
+  token_.Data = plain ? span : Rewritten(span, Rule::Data, text_);
   return token_;
 }
 

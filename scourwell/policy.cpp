@@ -16,14 +16,27 @@ std::string lowerASCII(std::string_view s) {
   return out;
 }
 
+namespace {
+
+// `name` itself when it holds no upper-case letter, as the names a policy is built from almost
+// always do; else its lower-cased copy, kept in `buf`.
+std::string_view lowered(std::string_view name, std::string& buf) {
+  if (ascii::allOf(name, [](char c) { return c < 'A' || c > 'Z'; })) return name;
+  buf = lowerASCII(name);
+  return buf;
+}
+
+}  // namespace
+
 attrPolicyBuilder& attrPolicyBuilder::Matching(const Pattern& re) {
   regexp = &re;
   return *this;
 }
 
 Policy& attrPolicyBuilder::onElements(std::span<const std::string_view> names) {
+  std::string buf;
   for (std::string_view name : names) {
-    attrTable& rules = p.elsAndAttrs[lowerASCII(name)];
+    attrTable& rules = p.elsAndAttrs[lowered(name, buf)];
     for (const std::string& attr : attrNames)
       rules[attr] = attrPolicy{regexp};
   }
@@ -50,54 +63,64 @@ attrPolicyBuilder Policy::allowAttrs(std::span<const std::string_view> names) {
   initTables();
   attrPolicyBuilder b{*this, {}, nullptr, false};
   b.attrNames.reserve(names.size());
+  std::string buf;
   for (std::string_view name : names)
-    b.attrNames.push_back(lowerASCII(name));
+    b.attrNames.emplace_back(lowered(name, buf));
   return b;
 }
 
 Policy& Policy::allowElements(std::span<const std::string_view> names) {
   initTables();
+  std::string buf;
   for (std::string_view name : names)
-    elsAndAttrs.try_emplace(lowerASCII(name));
+    elsAndAttrs.try_emplace(lowered(name, buf));
   return *this;
 }
 
 Policy& Policy::allowURLSchemesOf(std::span<const std::string_view> schemes) {
   initTables();
   requireParseableURLs = true;
+  std::string buf;
   for (std::string_view scheme : schemes)
-    allowURLSchemes[lowerASCII(scheme)] = urlPolicy{};
+    allowURLSchemes[lowered(scheme, buf)] = urlPolicy{};
   return *this;
 }
 
+namespace {
+
+constexpr std::string_view kElementsWithoutAttrs[] = {
+    "abbr",   "acronym",  "article",  "aside",    "audio",      "b",       "bdi",    "blockquote",
+    "body",   "br",       "button",   "canvas",   "caption",    "center",  "cite",   "code",
+    "col",    "colgroup", "datalist", "dd",       "del",        "details", "dfn",    "div",
+    "dl",     "dt",       "em",       "fieldset", "figcaption", "figure",  "footer", "h1",
+    "h2",     "h3",       "h4",       "h5",       "h6",         "head",    "header", "hgroup",
+    "hr",     "html",     "i",        "ins",      "kbd",        "li",      "mark",   "marquee",
+    "nav",    "ol",       "optgroup", "option",   "p",          "pre",     "q",      "rp",
+    "rt",     "ruby",     "s",        "samp",     "section",    "select",  "small",  "span",
+    "strike", "strong",   "style",    "sub",      "summary",    "sup",     "svg",    "table",
+    "tbody",  "td",       "textarea", "tfoot",    "th",         "thead",   "title",  "time",
+    "tr",     "tt",       "u",        "ul",       "var",        "video",   "wbr"};
+
+constexpr std::string_view kSkipContentElements[] = {"frame",    "frameset", "iframe",  "noembed",
+                                                     "noframes", "noscript", "nostyle", "object",
+                                                     "script",   "style",    "title"};
+
+void addAll(nameSet& set, std::span<const std::string_view> names) {
+  set.reserve(set.size() + names.size());
+  for (const std::string_view name : names)
+    set.insert(name);
+}
+
+}  // namespace
+
 void Policy::addDefaultElementsWithoutAttrs() {
   initTables();
-  setOfElementsAllowedWithoutAttrs.reserve(setOfElementsAllowedWithoutAttrs.size() + 87);
-  for (const char* name :
-       {"abbr",       "acronym",  "article", "aside",    "audio",    "b",       "bdi",
-        "blockquote", "body",     "br",      "button",   "canvas",   "caption", "center",
-        "cite",       "code",     "col",     "colgroup", "datalist", "dd",      "del",
-        "details",    "dfn",      "div",     "dl",       "dt",       "em",      "fieldset",
-        "figcaption", "figure",   "footer",  "h1",       "h2",       "h3",      "h4",
-        "h5",         "h6",       "head",    "header",   "hgroup",   "hr",      "html",
-        "i",          "ins",      "kbd",     "li",       "mark",     "marquee", "nav",
-        "ol",         "optgroup", "option",  "p",        "pre",      "q",       "rp",
-        "rt",         "ruby",     "s",       "samp",     "section",  "select",  "small",
-        "span",       "strike",   "strong",  "style",    "sub",      "summary", "sup",
-        "svg",        "table",    "tbody",   "td",       "textarea", "tfoot",   "th",
-        "thead",      "title",    "time",    "tr",       "tt",       "u",       "ul",
-        "var",        "video",    "wbr"}) {
-    setOfElementsAllowedWithoutAttrs.insert(name);
-  }
+  addAll(setOfElementsAllowedWithoutAttrs, kElementsWithoutAttrs);
 }
 
 void Policy::addDefaultSkipElementContent() {
   initTables();
-  setOfElementsToSkipContent.reserve(setOfElementsToSkipContent.size() + 11);
-  for (const char* name : {"frame", "frameset", "iframe", "noembed", "noframes", "noscript",
-                           "nostyle", "object", "script", "style", "title"}) {
-    setOfElementsToSkipContent.insert(name);
-  }
+  addAll(setOfElementsToSkipContent, kSkipContentElements);
 }
 
 Policy NewPolicy() {

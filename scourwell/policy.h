@@ -13,16 +13,14 @@
 
 #include <concepts>
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "pagewright_keywarden/version.h"
+#include "scourwell/names.h"
 #include "scourwell/pattern.h"
 
 namespace htmltok {
@@ -33,17 +31,6 @@ struct URL;
 }
 
 namespace scourwell {
-
-// Hash of text that lets the tables be searched with a string_view, without a copy.
-struct textHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const noexcept {
-    return std::hash<std::string_view>{}(s);
-  }
-};
-template <class V>
-using textMap = std::unordered_map<std::string, V, textHash, std::equal_to<>>;
-using textSet = std::unordered_set<std::string, textHash, std::equal_to<>>;
 
 template <class... T>
 concept texts = (std::convertible_to<const T&, std::string_view> && ...);
@@ -59,7 +46,7 @@ struct urlPolicy {
 };
 
 // Attribute name to rule.
-using attrTable = textMap<attrPolicy>;
+using attrTable = nameMap<attrPolicy>;
 
 class attrList;
 struct Policy;
@@ -101,15 +88,15 @@ struct Policy {
   bool allowRelativeURLs = false;
 
   // Allowed element to its own attribute rules (possibly none).
-  textMap<attrTable> elsAndAttrs;
+  nameMap<attrTable> elsAndAttrs;
   // Attribute rules for every allowed element.
   attrTable globalAttrs;
   // Lower-case scheme to its check.
-  textMap<urlPolicy> allowURLSchemes;
+  nameMap<urlPolicy> allowURLSchemes;
   // Allowed elements that are written even when none of their attributes survive.
-  textSet setOfElementsAllowedWithoutAttrs;
+  nameSet setOfElementsAllowedWithoutAttrs;
   // Disallowed elements whose whole content is dropped.
-  textSet setOfElementsToSkipContent;
+  nameSet setOfElementsToSkipContent;
 
   // Starts a rule for the attributes (names lower-cased).
   template <class... Names>

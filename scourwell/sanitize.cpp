@@ -2,6 +2,7 @@
 // filtering, the URL check of link and image addresses, and the fixed serialisation.
 #include "scourwell/sanitize.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -31,14 +32,39 @@ constexpr std::array<std::string_view, 256> kEscapes = [] {
 
 }  // namespace
 
+namespace {
+
+// Text runs long between the bytes to escape, so it is tested a block at a time: the test has
+// no branch per byte, which lets the compiler compare the whole block as vectors.
+constexpr std::size_t kEscapeBlock = 32;
+
+bool blockHasEscape(const char* p) {
+  bool any = false;
+  for (std::size_t i = 0; i < kEscapeBlock; ++i) {
+    const char c = p[i];
+    any |= (c == '&') | (c == '\'') | (c == '<') | (c == '>') | (c == '"') | (c == '\r');
+  }
+  return any;
+}
+
+}  // namespace
+
 void appendEscaped(std::string& out, std::string_view s) {
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const std::string_view rep = kEscapes[static_cast<unsigned char>(s[i])];
-    if (rep.empty()) continue;
-    out.append(s.data() + run, i - run);
-    out.append(rep);
-    run = i + 1;
+  std::size_t run = 0;  // start of the bytes not yet written
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s.size() - i >= kEscapeBlock && !blockHasEscape(s.data() + i)) {
+      i += kEscapeBlock;
+      continue;
+    }
+    const std::size_t stop = std::min(s.size(), i + kEscapeBlock);
+    for (; i < stop; ++i) {
+      const std::string_view rep = kEscapes[static_cast<unsigned char>(s[i])];
+      if (rep.empty()) continue;
+      out.append(s.data() + run, i - run);
+      out.append(rep);
+      run = i + 1;
+    }
   }
   out.append(s.data() + run, s.size() - run);
 }
@@ -206,36 +232,42 @@ std::optional<std::string> Policy::validURL(std::string_view rawurl) const {
 
 namespace {
 
+bool isScriptOrStyle(std::string_view name) {
+  if (name.size() == 6) return ascii::equalFold(name, "script");
+  return name.size() == 5 && ascii::equalFold(name, "style");
+}
+
 class pass {
  public:
   pass(Policy& p, std::size_t sizeHint) : p(p) { out.reserve(sizeHint); }
 
-  std::string run(const tokenSource& next) {
-    for (;;) {
-      const Token& t = next();
-      switch (t.Type) {
-        case TokenType::Error:
-          // Fail closed: only the plain end of the input keeps what was written.
-          if (!t.Eof) out.clear();
-          return std::move(out);
-        case TokenType::Doctype:
-        case TokenType::Comment:
-          break;
-        case TokenType::StartTag:
-          startTag(t);
-          break;
-        case TokenType::EndTag:
-          endTag(t.Data);
-          break;
-        case TokenType::SelfClosingTag:
-          selfClosingTag(t);
-          break;
-        case TokenType::Text:
-          text(t.Data);
-          break;
-      }
+  // Acts on one token; false when it ends the stream.
+  bool take(const Token& t) {
+    switch (t.Type) {
+      case TokenType::Error:
+        // Fail closed: only the plain end of the input keeps what was written.
+        if (!t.Eof) out.clear();
+        return false;
+      case TokenType::Doctype:
+      case TokenType::Comment:
+        break;
+      case TokenType::StartTag:
+        startTag(t);
+        break;
+      case TokenType::EndTag:
+        endTag(t.Data);
+        break;
+      case TokenType::SelfClosingTag:
+        selfClosingTag(t);
+        break;
+      case TokenType::Text:
+        text(t.Data);
+        break;
     }
+    return true;
   }
+
+  std::string result() { return std::move(out); }
 
  private:
   // Filters the tag's attributes into cleanAttrs; false when the tag must be dropped because
@@ -247,7 +279,11 @@ class pass {
   }
 
   void startTag(const Token& t) {
-    mostRecentlyStartedToken.assign(t.Data);
+    if (isScriptOrStyle(t.Data)) {
+      mostRecentlyStartedToken.assign(t.Data);
+    } else {
+      mostRecentlyStartedToken.clear();
+    }
     startTagWritten = false;
     const auto el = p.elsAndAttrs.find(t.Data);
     if (el == p.elsAndAttrs.end()) {
@@ -268,7 +304,9 @@ class pass {
   }
 
   void endTag(std::string_view name) {
-    if (mostRecentlyStartedToken == name) mostRecentlyStartedToken.clear();
+    if (!mostRecentlyStartedToken.empty() && mostRecentlyStartedToken == name) {
+      mostRecentlyStartedToken.clear();
+    }
     if (skipClosingTag && closingTagToSkipStack.back() == name) {
       closingTagToSkipStack.pop_back();
       skipClosingTag = !closingTagToSkipStack.empty();
@@ -281,7 +319,7 @@ class pass {
       return;
     }
     if (skipElementContent) return;
-    out += "</";
+    out.append("</", 2);
     out += name;
     out += '>';
   }
@@ -296,8 +334,7 @@ class pass {
     if (skipElementContent) return;
     // Raw text of a script or style element goes out as it came, but only inside a start tag
     // that was written: anywhere else it would be markup.
-    if (startTagWritten && (ascii::equalFold(mostRecentlyStartedToken, "script") ||
-                            ascii::equalFold(mostRecentlyStartedToken, "style"))) {
+    if (startTagWritten && !mostRecentlyStartedToken.empty()) {
       out += data;
       return;
     }
@@ -310,7 +347,7 @@ class pass {
     for (const attrList::attr& a : cleanAttrs) {
       out += ' ';
       out += a.Key;
-      out += "=\"";
+      out.append("=\"", 2);
       appendEscaped(out, a.Val);
       out += '"';
     }
@@ -323,6 +360,8 @@ class pass {
   std::size_t skippingElementsCount = 0;
   bool skipClosingTag = false;
   std::vector<std::string> closingTagToSkipStack;
+  // The name of the last start tag when it is script or style in any case, else empty: no other
+  // name changes how text is written, so no other name is kept.
   std::string mostRecentlyStartedToken;
   bool startTagWritten = false;  // whether the start tag of mostRecentlyStartedToken was written
   attrList cleanAttrs;
@@ -332,12 +371,19 @@ class pass {
 
 std::string sanitizeTokens(Policy& p, std::size_t sizeHint, const tokenSource& next) {
   p.initTables();
-  return pass(p, sizeHint).run(next);
+  pass run(p, sizeHint);
+  while (run.take(next())) {
+  }
+  return run.result();
 }
 
 std::string Policy::sanitize(std::string_view html) {
+  initTables();
+  pass run(*this, html.size());
   htmltok::Tokenizer tokens(html);
-  return sanitizeTokens(*this, html.size(), [&tokens]() -> const Token& { return tokens.Next(); });
+  while (run.take(tokens.Next())) {
+  }
+  return run.result();
 }
 
 std::string Policy::SanitizeBytes(std::string_view html) {

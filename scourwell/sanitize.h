@@ -61,8 +61,9 @@ std::optional<std::string_view> plainURLScheme(std::string_view url);
 // Error token.
 using tokenSource = std::function<const htmltok::Token&()>;
 
-// The token loop of Policy::sanitize over any token source (Policy::sanitize runs it over the
-// HTML tokenizer); `sizeHint` is the input size, to size the output buffer once.
+// The token loop of Policy::sanitize over any token source; `sizeHint` is the input size, to size
+// the output buffer once. Policy::sanitize runs the same loop over the HTML tokenizer directly,
+// without a call through std::function for every token.
 std::string sanitizeTokens(Policy& p, std::size_t sizeHint, const tokenSource& next);
 
 }  // namespace scourwell

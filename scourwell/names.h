@@ -1,0 +1,216 @@
+// Tables keyed by element, attribute and scheme names: the policy's tables and sets. The pass
+// looks a name up for every tag it reads, and a policy is built once per request, so both the
+// lookup and the construction are kept cheap: entries sit in one vector in the order they were
+// added, names of up to fifteen bytes are stored without an allocation of their own, a small
+// table is searched by a scan, and a larger one through an open-addressing index (linear
+// probing, at most half full). An index slot holds the name's length and its first eight bytes
+// as one word beside the entry number, so that a name of up to eight bytes, as nearly all
+// element and attribute names are, is found with one word compared and the entry itself is not
+// read. Lookups take a string_view, so a tokenizer's view of a name needs no copy.
+//
+// Policies only grow, so there is no erase; clear empties a table. Entries are read through
+// const iterators only (a changed name would be lost to the index); values are changed through
+// operator[], at and try_emplace.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace scourwell {
+
+// The first eight bytes of a name as one word, zero-padded.
+constexpr std::uint64_t headOf(std::string_view s) {
+  std::uint64_t w = 0;
+  const std::size_t n = s.size() < 8 ? s.size() : 8;
+  for (std::size_t i = 0; i < n; ++i)
+    w |= std::uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
+  return w;
+}
+
+// A name's hash from its length and first eight bytes (Fibonacci hashing of the two).
+constexpr std::size_t hashOf(std::uint64_t head, std::size_t size) {
+  return static_cast<std::size_t>(((head ^ size) * 0x9E3779B97F4A7C15ull) >> 32);
+}
+
+// Names are a few bytes long: comparing them in line costs less than a call to memcmp.
+constexpr bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// A name and its value; `first` and `second` as in the standard maps, so that structured
+// bindings and `->second` read the same.
+template <class V>
+struct nameEntry {
+  std::string first;
+  V second{};
+};
+
+inline const std::string& nameOf(const std::string& e) {
+  return e;
+}
+inline std::string& nameOf(std::string& e) {
+  return e;
+}
+template <class V>
+const std::string& nameOf(const nameEntry<V>& e) {
+  return e.first;
+}
+template <class V>
+std::string& nameOf(nameEntry<V>& e) {
+  return e.first;
+}
+
+template <class Entry>
+class nameTable {
+ public:
+  using value_type = Entry;
+  using const_iterator = const Entry*;
+
+  const_iterator begin() const { return entries_.data(); }
+  const_iterator end() const { return entries_.data() + entries_.size(); }
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+
+  void reserve(std::size_t n) {
+    entries_.reserve(n);
+    if (n > kScanned) growIndex(n);
+  }
+
+  void clear() {
+    entries_.clear();
+    slots_.clear();
+  }
+
+  const_iterator find(std::string_view name) const {
+    const std::size_t i = indexOf(name);
+    return i == kNone ? end() : begin() + i;
+  }
+
+  bool contains(std::string_view name) const { return indexOf(name) != kNone; }
+
+ protected:
+  static constexpr std::size_t kNone = ~std::size_t{0};
+
+  Entry& entryAt(std::size_t i) { return entries_[i]; }
+
+  // The number of the entry named `name`, or kNone.
+  std::size_t indexOf(std::string_view name) const {
+    if (slots_.empty()) {
+      for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (sameName(nameOf(entries_[i]), name)) return i;
+      }
+      return kNone;
+    }
+    const std::uint64_t head = headOf(name);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t s = hashOf(head, name.size()) & mask;; s = (s + 1) & mask) {
+      const slot& at = slots_[s];
+      if (at.entry == 0) return kNone;
+      if (at.head == head && at.size == name.size() &&
+          (name.size() <= 8 || sameName(nameOf(entries_[at.entry - 1]), name))) {
+        return at.entry - 1;
+      }
+    }
+  }
+
+  // Adds an entry, with a default value, for a name that is not in the table; gives its number.
+  std::size_t append(std::string_view name) {
+    if (name.size() >= UINT32_MAX) throw std::length_error("name of 4 GiB or more");
+    // Most tables of a policy hold a few names: room for four saves the first regrowths.
+    if (entries_.capacity() == 0) entries_.reserve(4);
+    nameOf(entries_.emplace_back()).assign(name);
+    const std::size_t n = entries_.size();
+    if (slots_.empty() ? n > kScanned : 2 * n > slots_.size()) {
+      growIndex(n);
+    } else if (!slots_.empty()) {
+      place(n - 1);
+    }
+    return n - 1;
+  }
+
+ private:
+  // Tables up to this size are scanned; the attribute tables of a policy mostly are.
+  static constexpr std::size_t kScanned = 8;
+
+  // Rebuilds the index with room for `n` entries at most half full.
+  void growIndex(std::size_t n) {
+    std::size_t cap = 16;
+    while (cap < 2 * n)
+      cap *= 2;
+    if (cap <= slots_.size()) return;
+    slots_.assign(cap, slot{});
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+      place(i);
+  }
+
+  void place(std::size_t i) {
+    const std::string_view name = nameOf(entries_[i]);
+    const std::uint64_t head = headOf(name);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t s = hashOf(head, name.size()) & mask;
+    while (slots_[s].entry != 0)
+      s = (s + 1) & mask;
+    slots_[s] =
+        slot{head, static_cast<std::uint32_t>(name.size()), static_cast<std::uint32_t>(i + 1)};
+  }
+
+  // A name of 4 GiB or more is never stored, so that its length fits here; a longer name that is
+  // looked up matches no slot.
+  struct slot {
+    std::uint64_t head = 0;   // the name's first eight bytes
+    std::uint32_t size = 0;   // the name's length
+    std::uint32_t entry = 0;  // entry number + 1; 0 for a free slot
+  };
+
+  std::vector<Entry> entries_;
+  std::vector<slot> slots_;  // empty while the table is scanned
+};
+
+// Name to value.
+template <class V>
+class nameMap : public nameTable<nameEntry<V>> {
+  using base = nameTable<nameEntry<V>>;
+
+ public:
+  // The entry named `name`, added with a default value when there is none; whether it was added.
+  std::pair<const nameEntry<V>*, bool> try_emplace(std::string_view name) {
+    const std::size_t i = this->indexOf(name);
+    if (i != base::kNone) return {this->begin() + i, false};
+    const std::size_t added = this->append(name);
+    return {this->begin() + added, true};
+  }
+
+  V& operator[](std::string_view name) {
+    const std::size_t i = this->indexOf(name);
+    if (i != base::kNone) return this->entryAt(i).second;
+    return this->entryAt(this->append(name)).second;
+  }
+
+  const V& at(std::string_view name) const {
+    const auto it = this->find(name);
+    if (it == this->end()) throw std::out_of_range("nameMap::at");
+    return it->second;
+  }
+};
+
+// A set of names.
+class nameSet : public nameTable<std::string> {
+ public:
+  // Adds `name` unless it is there; whether it was added.
+  bool insert(std::string_view name) {
+    if (indexOf(name) != kNone) return false;
+    append(name);
+    return true;
+  }
+};
+
+}  // namespace scourwell
