@@ -96,7 +96,7 @@ class BlockByBlock {
     r_.RenderHeader(out_, ast);
     if (visit(ast, true) == WalkNext) {
       for (Node* top = ast->FirstChild; top != nullptr && !stopped_; top = top->Next)
-        top->Walk([this](Node* node, bool entering) { return visitBlock(node, entering); });
+        WalkWith(top, [this](Node* node, bool entering) { return visitBlock(node, entering); });
       if (!stopped_) visit(ast, false);
     }
     p_.inlineChildrenDone = nullptr;
@@ -129,7 +129,7 @@ class BlockByBlock {
   void writeAndForget(Node* block) {
     if (writing_) {
       for (Node* child = block->FirstChild; child != nullptr; child = child->Next)
-        child->Walk([this](Node* node, bool entering) { return visit(node, entering); });
+        WalkWith(child, [this](Node* node, bool entering) { return visit(node, entering); });
     }
     block->FirstChild = nullptr;
     block->LastChild = nullptr;
@@ -174,7 +174,7 @@ Node* Markdown::parseBlocks(std::string_view input) {
 }
 
 void Markdown::parseInlines(Node* root) {
-  root->Walk([this](Node* node, bool) {
+  WalkWith(root, [this](Node* node, bool) {
     if (node->Type != NodeType::Paragraph && node->Type != NodeType::Heading) return WalkNext;
     parseInline(*this, node, node->content);
     node->content = {};
@@ -258,7 +258,7 @@ std::string Run(std::string_view input, const std::vector<Option>& opts) {
   Node* ast = p->Parse(input);
   Renderer& r = *p->renderer;
   r.RenderHeader(out, ast);
-  ast->Walk([&](Node* node, bool entering) { return r.RenderNode(out, node, entering); });
+  WalkWith(ast, [&](Node* node, bool entering) { return r.RenderNode(out, node, entering); });
   r.RenderFooter(out, ast);
   return out;
 }

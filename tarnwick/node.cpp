@@ -21,22 +21,6 @@ std::string_view String(NodeType t) {
   return i < nodeTypeNames.size() ? nodeTypeNames[i] : std::string_view();
 }
 
-bool IsContainer(NodeType t) {
-  switch (t) {
-    case NodeType::HorizontalRule:
-    case NodeType::Text:
-    case NodeType::HTMLBlock:
-    case NodeType::CodeBlock:
-    case NodeType::Softbreak:
-    case NodeType::Hardbreak:
-    case NodeType::Code:
-    case NodeType::HTMLSpan:
-      return false;
-    default:
-      return true;
-  }
-}
-
 void Node::AppendChild(Node* child) {
   child->Unlink();
   child->Parent = this;
@@ -66,31 +50,7 @@ void Node::Unlink() {
 }
 
 void Node::Walk(const NodeVisitor& visitor) {
-  Node* const root = this;
-  Node* current = this;
-  bool entering = true;
-  while (current != nullptr) {
-    WalkStatus status = visitor(current, entering);
-    if (status == WalkStop) return;
-    if (status == WalkSkip) entering = false;
-    // The links are read after the visit, so a visitor may append children to the node it
-    // enters and they are visited next.
-    if (current == root && (!IsContainer(root->Type) || !entering)) {
-      current = nullptr;
-    } else if (entering && IsContainer(current->Type)) {
-      if (current->FirstChild != nullptr) {
-        current = current->FirstChild;
-      } else {
-        entering = false;
-      }
-    } else if (current->Next != nullptr) {
-      current = current->Next;
-      entering = true;
-    } else {
-      current = current->Parent;
-      entering = false;
-    }
-  }
+  WalkWith(this, visitor);
 }
 
 std::string Node::String() const {

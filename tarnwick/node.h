@@ -50,7 +50,21 @@ inline constexpr std::size_t kNodeTypeCount = 24;
 std::string_view String(NodeType t);
 
 // True for the kinds that can have children (visited twice by the walk).
-bool IsContainer(NodeType t);
+inline bool IsContainer(NodeType t) {
+  switch (t) {
+    case NodeType::HorizontalRule:
+    case NodeType::Text:
+    case NodeType::HTMLBlock:
+    case NodeType::CodeBlock:
+    case NodeType::Softbreak:
+    case NodeType::Hardbreak:
+    case NodeType::Code:
+    case NodeType::HTMLSpan:
+      return false;
+    default:
+      return true;
+  }
+}
 
 // The list bit set of `ListData::ListFlags`.
 using ListType = std::uint64_t;
@@ -129,6 +143,36 @@ struct Node : HeadingData, ListData, CodeBlockData, LinkData, TableCellData {
   // "Name: 'literal'" for debugging; literals over 16 bytes are cut and marked "...".
   std::string String() const;
 };
+
+// The depth-first walk of Node::Walk, for a visitor the compiler can see: the engine's own
+// walks call it directly, which spares a call through std::function at every visit.
+template <class Visitor>
+void WalkWith(Node* root, Visitor&& visitor) {
+  Node* current = root;
+  bool entering = true;
+  while (current != nullptr) {
+    const WalkStatus status = visitor(current, entering);
+    if (status == WalkStop) return;
+    if (status == WalkSkip) entering = false;
+    // The links are read after the visit, so a visitor may append children to the node it
+    // enters and they are visited next.
+    if (current == root && (!IsContainer(root->Type) || !entering)) {
+      current = nullptr;
+    } else if (entering && IsContainer(current->Type)) {
+      if (current->FirstChild != nullptr) {
+        current = current->FirstChild;
+      } else {
+        entering = false;
+      }
+    } else if (current->Next != nullptr) {
+      current = current->Next;
+      entering = true;
+    } else {
+      current = current->Parent;
+      entering = false;
+    }
+  }
+}
 
 // Owns every node of one document and the working buffers their byte fields point into.
 // Nodes are carved from blocks that never reallocate and buffers live in a deque, so
