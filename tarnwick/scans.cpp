@@ -197,6 +197,9 @@ std::size_t Scans::doubleCloser(char c) const {
   // Each candidate passed over leads to the same next search whoever reached it, so the
   // outcome is kept per delimiter.
   EmphasisScan& w = m_->emphasis(c);
+  // Only a delimiter that another one follows can close, so without such a pair after the
+  // text's first byte there is nothing to search for.
+  if (n < 2 || w.pairs.next(a_ + 1, m_->none()) > a_ + n - 2) return n;
   const Pos tag = static_cast<Pos>(a_ + n + 1);
   std::vector<std::size_t>& path = w.doublePath;
   path.clear();

@@ -66,6 +66,7 @@ struct EmphasisScan {
   Positions cand;
   std::vector<Pos> walkEnd, walkResult;       // per candidate: text end + 1, outcome
   Positions delims;                           // every delimiter byte
+  Positions pairs;                            // every delimiter that another one follows
   std::vector<Pos> doubleEnd, doubleResult;   // per delimiter: the double rule's outcome
   std::vector<std::size_t> path, doublePath;  // scratch
 
@@ -74,6 +75,7 @@ struct EmphasisScan {
     walkEnd.clear();
     walkResult.clear();
     delims.clear();
+    pairs.clear();
     doubleEnd.clear();
     doubleResult.clear();
   }
@@ -82,9 +84,11 @@ struct EmphasisScan {
       const char b = s[i];
       if ((b == c || b == '`' || b == '[') && !(i > 0 && s[i - 1] == '\\')) cand.add(i);
       if (b == c) delims.add(i);
+      if (b == c && i + 1 < s.size() && s[i + 1] == c) pairs.add(i);
     }
     cand.index(s.size());
     delims.index(s.size());
+    pairs.index(s.size());
     walkEnd.assign(cand.size(), 0);
     walkResult.assign(cand.size(), 0);
     doubleEnd.assign(delims.size(), 0);
