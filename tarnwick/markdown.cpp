@@ -166,8 +166,23 @@ Node* Markdown::Parse(std::string_view input) {
   return doc;
 }
 
+namespace {
+
+// At most how many definitions `input` can hold: each starts a line with "[", and the shortest,
+// "[a]:b" and its line feed, takes six bytes. Sizing the table once for them spares a document
+// of many definitions the rehashes, each a walk over every entry in no order of memory.
+std::size_t mostDefinitions(std::string_view input) {
+  std::size_t n = !input.empty() && input[0] == '[' ? 1 : 0;
+  for (std::size_t i = input.find('\n'); i != std::string_view::npos; i = input.find('\n', i + 1))
+    if (i + 1 < input.size() && input[i + 1] == '[') ++n;
+  return std::min(n, input.size() / 6);
+}
+
+}  // namespace
+
 Node* Markdown::parseBlocks(std::string_view input) {
   inputSize = input.size();
+  refs.reserve(mostDefinitions(input));
   block(input);
   tip = nullptr;  // every block is closed
   return doc;
