@@ -96,6 +96,33 @@ TEST(Walk, DeepTreeNeedsNoRecursion) {
   EXPECT_EQ(count, 2u * 200001u);
 }
 
+// Nodes made after a mark are let go and their memory reused, across block boundaries (the
+// large blocks are mappings of their own); nodes made before it stay as they were.
+TEST(Tree, ReleaseForgetsOnlyWhatCameAfterTheMark) {
+  Tree t;
+  std::vector<Node*> kept;
+  for (int i = 0; i < 1000; ++i) {
+    kept.push_back(t.NewNode(NodeType::Text));
+    kept.back()->Literal = "kept";
+  }
+  for (int round = 0; round < 3; ++round) {
+    const Tree::Mark mark = t.Now();
+    Node* first = nullptr;
+    for (int i = 0; i < 100000; ++i) {
+      Node* n = t.NewNode(NodeType::Emph);
+      EXPECT_EQ(n->FirstChild, nullptr);
+      EXPECT_TRUE(n->Literal.empty());
+      n->Literal = "gone";
+      if (first == nullptr) first = n;
+    }
+    t.Release(mark);
+    // The next node takes the place of the first one let go.
+    EXPECT_EQ(t.NewNode(NodeType::Text), first);
+  }
+  for (Node* n : kept)
+    ASSERT_EQ(n->Literal, "kept");
+}
+
 TEST(AppendChild, MovingANodeRelinksItsOldNeighbours) {
   Tree t;
   Node* a = t.NewNode(NodeType::Paragraph);
