@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "htmltok/tokenizer.h"
+#include "scourwell/output.h"
 #include "unitext/unitext.h"
 #include "urlref/url.h"
 
@@ -14,60 +15,6 @@ namespace scourwell {
 
 using htmltok::Token;
 using htmltok::TokenType;
-
-// ---- Serialisation ----
-
-namespace {
-
-constexpr std::array<std::string_view, 256> kEscapes = [] {
-  std::array<std::string_view, 256> t{};
-  t['&'] = "&amp;";
-  t['\''] = "&#39;";
-  t['<'] = "&lt;";
-  t['>'] = "&gt;";
-  t['"'] = "&#34;";
-  t['\r'] = "&#13;";
-  return t;
-}();
-
-}  // namespace
-
-namespace {
-
-// Text runs long between the bytes to escape, so it is tested a block at a time: the test has
-// no branch per byte, which lets the compiler compare the whole block as vectors.
-constexpr std::size_t kEscapeBlock = 32;
-
-bool blockHasEscape(const char* p) {
-  bool any = false;
-  for (std::size_t i = 0; i < kEscapeBlock; ++i) {
-    const char c = p[i];
-    any |= (c == '&') | (c == '\'') | (c == '<') | (c == '>') | (c == '"') | (c == '\r');
-  }
-  return any;
-}
-
-}  // namespace
-
-void appendEscaped(std::string& out, std::string_view s) {
-  std::size_t run = 0;  // start of the bytes not yet written
-  std::size_t i = 0;
-  while (i < s.size()) {
-    if (s.size() - i >= kEscapeBlock && !blockHasEscape(s.data() + i)) {
-      i += kEscapeBlock;
-      continue;
-    }
-    const std::size_t stop = std::min(s.size(), i + kEscapeBlock);
-    for (; i < stop; ++i) {
-      const std::string_view rep = kEscapes[static_cast<unsigned char>(s[i])];
-      if (rep.empty()) continue;
-      out.append(s.data() + run, i - run);
-      out.append(rep);
-      run = i + 1;
-    }
-  }
-  out.append(s.data() + run, s.size() - run);
-}
 
 attrList::attr& attrList::push(std::string_view key, std::string_view val) {
   if (size_ == items_.size()) items_.emplace_back();
@@ -239,7 +186,7 @@ bool isScriptOrStyle(std::string_view name) {
 
 class pass {
  public:
-  pass(Policy& p, std::size_t sizeHint) : p(p) { out.reserve(sizeHint); }
+  pass(Policy& p, std::size_t sizeHint) : p(p), out(sizeHint) {}
 
   // Acts on one token; false when it ends the stream.
   bool take(const Token& t) {
@@ -267,7 +214,7 @@ class pass {
     return true;
   }
 
-  std::string result() { return std::move(out); }
+  std::string result() { return out.take(); }
 
  private:
   // Filters the tag's attributes into cleanAttrs; false when the tag must be dropped because
@@ -319,9 +266,12 @@ class pass {
       return;
     }
     if (skipElementContent) return;
-    out.append("</", 2);
-    out += name;
-    out += '>';
+    char* w = out.room(name.size() + 3);
+    *w++ = '<';
+    *w++ = '/';
+    w = output::put(w, name);
+    *w++ = '>';
+    out.wrote(w);
   }
 
   void selfClosingTag(const Token& t) {
@@ -335,27 +285,42 @@ class pass {
     // Raw text of a script or style element goes out as it came, but only inside a start tag
     // that was written: anywhere else it would be markup.
     if (startTagWritten && !mostRecentlyStartedToken.empty()) {
-      out += data;
+      out.raw(data);
       return;
     }
-    appendEscaped(out, data);
+    out.escaped(data);
   }
 
+  // `close` is ">" or "/>".
   void writeTag(std::string_view name, std::string_view close) {
-    out += '<';
-    out += name;
-    for (const attrList::attr& a : cleanAttrs) {
-      out += ' ';
-      out += a.Key;
-      out.append("=\"", 2);
-      appendEscaped(out, a.Val);
-      out += '"';
+    char* w = out.room(name.size() + 3);
+    *w++ = '<';
+    w = output::put(w, name);
+    if (!cleanAttrs.empty()) {
+      out.wrote(w);
+      writeAttrs();
+      w = out.room(2);
     }
-    out += close;
+    out.wrote(output::put(w, close));
+  }
+
+  void writeAttrs() {
+    for (const attrList::attr& a : cleanAttrs) {
+      char* w = out.room(a.Key.size() + 3);
+      *w++ = ' ';
+      w = output::put(w, a.Key);
+      *w++ = '=';
+      *w++ = '"';
+      out.wrote(w);
+      out.escaped(a.Val);
+      w = out.room(1);
+      *w++ = '"';
+      out.wrote(w);
+    }
   }
 
   Policy& p;
-  std::string out;
+  output out;
   bool skipElementContent = false;
   std::size_t skippingElementsCount = 0;
   bool skipClosingTag = false;

@@ -50,6 +50,23 @@ TEST(Serialisation, Escapes) {
   });
 }
 
+// Escaping can make the output several times the input, past the room made for it up front;
+// the escapes here fall on every offset of the blocks the escaper reads.
+TEST(Serialisation, OutputLongerThanTheInput) {
+  // Runs of 0 to 39 plain bytes, each followed by `c`.
+  const auto runs = [](std::string_view c) {
+    std::string s;
+    for (int i = 0; i < 30000; ++i)
+      s.append(std::string(i % 40, 'x')).append(c);
+    return s;
+  };
+  expectUGC({
+      {runs("''"), runs("&#39;&#39;")},
+      {"<abbr title=\"" + runs("''") + "\">a</abbr>",
+       "<abbr title=\"" + runs("&#39;&#39;") + "\">a</abbr>"},
+  });
+}
+
 TEST(Serialisation, TagsInOneForm) {
   expectUGC({
       {"<b>x</b>", "<b>x</b>"},
