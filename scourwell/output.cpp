@@ -6,6 +6,9 @@
 
 namespace scourwell {
 
+using detail::kEscapeBlock;
+using detail::kLongestEscape;
+
 namespace {
 
 // Room is made ahead of writing, so the buffer is filled (with zeros) only up to where writing
@@ -15,34 +18,8 @@ constexpr std::size_t kFirstRoom = 4096;
 // buffer sized exactly for the output.
 constexpr std::size_t kSlack = 256;
 
-// A byte's escape: up to five bytes, stored in eight so that it is copied as one word.
-struct escape {
-  char bytes[8];
-  std::size_t size;  // 0 for a byte that is written as it is
-};
-
-constexpr std::size_t kLongestEscape = 5;
-
-constexpr std::array<escape, 256> kEscapes = [] {
-  std::array<escape, 256> t{};
-  const auto set = [&t](unsigned char c, std::string_view rep) {
-    for (std::size_t i = 0; i < rep.size(); ++i)
-      t[c].bytes[i] = rep[i];
-    t[c].size = rep.size();
-  };
-  set('&', "&amp;");
-  set('\'', "&#39;");
-  set('<', "&lt;");
-  set('>', "&gt;");
-  set('"', "&#34;");
-  set('\r', "&#13;");
-  return t;
-}();
-
 // Text runs long between the bytes to escape, so it is tested a block at a time: the test has
 // no branch per byte, which lets the compiler compare the whole block as vectors.
-constexpr std::size_t kEscapeBlock = 32;
-
 bool blockHasEscape(const char* p) {
   bool any = false;
   for (std::size_t i = 0; i < kEscapeBlock; ++i) {
@@ -50,21 +27,6 @@ bool blockHasEscape(const char* p) {
     any |= (c == '&') | (c == '\'') | (c == '<') | (c == '>') | (c == '"') | (c == '\r');
   }
   return any;
-}
-
-// Writes the `n` bytes at `in` escaped, one at a time; needs room for n * kLongestEscape + 3
-// bytes (an escape is copied as eight).
-char* putEscaped(char* w, const char* in, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const escape& e = kEscapes[static_cast<unsigned char>(in[i])];
-    if (e.size == 0) {
-      *w++ = in[i];
-    } else {
-      std::memcpy(w, e.bytes, sizeof e.bytes);
-      w += e.size;
-    }
-  }
-  return w;
 }
 
 }  // namespace
@@ -87,7 +49,7 @@ std::string output::take() {
   return std::move(buf_);
 }
 
-void output::escaped(std::string_view s) {
+void output::escapedBlocks(std::string_view s) {
   const char* in = s.data();
   std::size_t left = s.size();
   // A block at a time, so that a long text never asks for room for five times its size.
@@ -98,7 +60,7 @@ void output::escaped(std::string_view s) {
       std::memcpy(w, in, kEscapeBlock);
       w += kEscapeBlock;
     } else {
-      w = putEscaped(w, in, n);
+      w = detail::putEscaped(w, in, n);
     }
     wrote(w);
     in += n;

@@ -4,12 +4,59 @@
 // then stores its pieces without a capacity check for each.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 namespace scourwell {
+
+namespace detail {
+
+// A byte's escape: up to five bytes, stored in eight so that it is copied as one word.
+struct escape {
+  char bytes[8];
+  std::size_t size;  // 0 for a byte that is written as it is
+};
+
+inline constexpr std::size_t kLongestEscape = 5;
+
+inline constexpr std::array<escape, 256> kEscapes = [] {
+  std::array<escape, 256> t{};
+  const auto set = [&t](unsigned char c, std::string_view rep) {
+    for (std::size_t i = 0; i < rep.size(); ++i)
+      t[c].bytes[i] = rep[i];
+    t[c].size = rep.size();
+  };
+  set('&', "&amp;");
+  set('\'', "&#39;");
+  set('<', "&lt;");
+  set('>', "&gt;");
+  set('"', "&#34;");
+  set('\r', "&#13;");
+  return t;
+}();
+
+// Text is escaped a block of this many bytes at a time.
+inline constexpr std::size_t kEscapeBlock = 32;
+
+// Writes the `n` bytes at `in` escaped, one at a time, to `w`, which must have room for
+// n * kLongestEscape + 3 bytes (an escape is copied as eight); gives the place after them.
+inline char* putEscaped(char* w, const char* in, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const escape& e = kEscapes[static_cast<unsigned char>(in[i])];
+    if (e.size == 0) {
+      *w++ = in[i];
+    } else {
+      std::memcpy(w, e.bytes, sizeof e.bytes);
+      w += e.size;
+    }
+  }
+  return w;
+}
+
+}  // namespace detail
 
 class output {
  public:
@@ -28,8 +75,13 @@ class output {
   // Appends `s` as it is.
   void raw(std::string_view s) { wrote(put(room(s.size()), s)); }
   // Appends `s` with & ' < > " and carriage return written as "&amp;", "&#39;", "&lt;", "&gt;",
-  // "&#34;" and "&#13;"; every other byte is copied.
-  void escaped(std::string_view s);
+  // "&#34;" and "&#13;"; every other byte is copied. Most texts between tags are a few bytes,
+  // which are escaped here in line; longer ones a block at a time.
+  void escaped(std::string_view s) {
+    if (s.size() >= detail::kEscapeBlock) return escapedBlocks(s);
+    char* w = room(s.size() * detail::kLongestEscape + 3);
+    wrote(detail::putEscaped(w, s.data(), s.size()));
+  }
 
   // Forgets everything written.
   void clear() { len_ = 0; }
@@ -44,6 +96,7 @@ class output {
 
  private:
   void grow(std::size_t n);
+  void escapedBlocks(std::string_view s);
 
   std::string buf_;  // its size is the room made so far; only the first len_ bytes are output
   std::size_t len_ = 0;
