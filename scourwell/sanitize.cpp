@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "htmltok/tokenizer.h"
+#include "scourwell/elements.h"
 #include "scourwell/output.h"
 #include "unitext/unitext.h"
 #include "urlref/url.h"
@@ -179,14 +180,9 @@ std::optional<std::string> Policy::validURL(std::string_view rawurl) const {
 
 namespace {
 
-bool isScriptOrStyle(std::string_view name) {
-  if (name.size() == 6) return ascii::equalFold(name, "script");
-  return name.size() == 5 && ascii::equalFold(name, "style");
-}
-
 class pass {
  public:
-  pass(Policy& p, std::size_t sizeHint) : p(p), out(sizeHint) {}
+  pass(Policy& p, std::size_t sizeHint) : p(p), elements(p), out(sizeHint) {}
 
   // Acts on one token; false when it ends the stream.
   bool take(const Token& t) {
@@ -219,28 +215,28 @@ class pass {
  private:
   // Filters the tag's attributes into cleanAttrs; false when the tag must be dropped because
   // none survived and the element may not stand without them.
-  bool keepsAttrs(const Token& t, const attrTable& rules) {
+  bool keepsAttrs(const Token& t, const elementFacts& el) {
     cleanAttrs.clear();
-    if (!t.Attr.empty()) p.sanitizeAttrs(t.Data, t.Attr, rules, cleanAttrs);
-    return !cleanAttrs.empty() || p.setOfElementsAllowedWithoutAttrs.contains(t.Data);
+    if (!t.Attr.empty()) p.sanitizeAttrs(t.Data, t.Attr, *el.rules, cleanAttrs);
+    return !cleanAttrs.empty() || el.standsWithoutAttrs;
   }
 
   void startTag(const Token& t) {
-    if (isScriptOrStyle(t.Data)) {
+    const elementFacts& el = elements.of(t.Data);
+    if (el.scriptOrStyle) {
       mostRecentlyStartedToken.assign(t.Data);
     } else {
       mostRecentlyStartedToken.clear();
     }
     startTagWritten = false;
-    const auto el = p.elsAndAttrs.find(t.Data);
-    if (el == p.elsAndAttrs.end()) {
-      if (p.setOfElementsToSkipContent.contains(t.Data)) {
+    if (el.rules == nullptr) {
+      if (el.skipsContent) {
         skipElementContent = true;
         ++skippingElementsCount;
       }
       return;
     }
-    if (!keepsAttrs(t, el->second)) {
+    if (!keepsAttrs(t, el)) {
       closingTagToSkipStack.emplace_back(t.Data);
       skipClosingTag = true;
       return;
@@ -259,8 +255,9 @@ class pass {
       skipClosingTag = !closingTagToSkipStack.empty();
       return;
     }
-    if (!p.elsAndAttrs.contains(name)) {
-      if (p.setOfElementsToSkipContent.contains(name) && skippingElementsCount > 0) {
+    const elementFacts& el = elements.of(name);
+    if (el.rules == nullptr) {
+      if (el.skipsContent && skippingElementsCount > 0) {
         if (--skippingElementsCount == 0) skipElementContent = false;
       }
       return;
@@ -275,8 +272,8 @@ class pass {
   }
 
   void selfClosingTag(const Token& t) {
-    const auto el = p.elsAndAttrs.find(t.Data);
-    if (el == p.elsAndAttrs.end() || !keepsAttrs(t, el->second) || skipElementContent) return;
+    const elementFacts& el = elements.of(t.Data);
+    if (el.rules == nullptr || !keepsAttrs(t, el) || skipElementContent) return;
     writeTag(t.Data, "/>");
   }
 
@@ -320,6 +317,7 @@ class pass {
   }
 
   Policy& p;
+  elementCache elements;
   output out;
   bool skipElementContent = false;
   std::size_t skippingElementsCount = 0;

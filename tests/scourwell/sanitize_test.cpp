@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "htmltok/rawtext.h"
 #include "scourwell/policies.h"
 #include "scourwell/sanitize.h"
 
@@ -227,6 +228,37 @@ TEST(Pass, ScriptAndStyleTextIsRawOnlyInsideAWrittenTag) {
             "&lt;img src=x onerror=alert(1)&gt;");
   EXPECT_EQ(script.SanitizeBytes("<script src=/s.js>1<2</script>"),
             R"(<script src="/s.js">1<2</script>)");
+}
+
+// The pass keeps what it learnt about each element name for the rest of the document. Every
+// name the policy knows, a few it does not, and names past the length it keeps, met many times
+// in one document in different orders, must each give what they give alone.
+TEST(Pass, ElementNamesMetAgainGiveTheSameResult) {
+  const Policy ugc = UGCPolicy();
+  std::vector<std::string> names = {
+      "x",      "bx",   "big", "bdx", "abbreviation-x", "abbreviation-xy", "a-custom-element-name",
+      "SCRIPT", "Style"};
+  for (const auto& el : ugc.elsAndAttrs)
+    names.push_back(el.first);
+  for (const std::string& name : ugc.setOfElementsToSkipContent)
+    names.push_back(name);
+
+  std::string document, expected;
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string& name : names) {
+      // After a raw-text element's start tag, self-closing or not, the tokenizer reads text up
+      // to its end tag, and plaintext runs to the end.
+      const htmltok::detail::RawKind raw = htmltok::detail::FindRawElement(lowerASCII(name)).kind;
+      if (raw == htmltok::detail::RawKind::PlainText) continue;
+      std::string one = "<" + name + ">t</" + name + "><" + name + " title=a>u</" + name + ">";
+      if (raw == htmltok::detail::RawKind::None) one += "<" + name + "/>";
+      document += one;
+      expected += UGCPolicy().SanitizeBytes(one);
+    }
+    std::reverse(names.begin(), names.end());
+    if (round == 1) std::rotate(names.begin(), names.begin() + names.size() / 3, names.end());
+  }
+  EXPECT_EQ(UGCPolicy().SanitizeBytes(document), expected);
 }
 
 TEST(Pass, URLCheckOnlyWhenAsked) {
