@@ -58,9 +58,10 @@ class Tokenizer {
   const Token& bogusComment(std::size_t from);
   const Token& doctype();
 
-  // Tag attribute parsing, one step each; they return false when the input ends in the tag.
-  bool attribute(std::size_t& i, bool keep);
-  bool attributeValue(std::size_t& i, std::string_view& val, bool keep);
+  // Tag attribute parsing, one step each from offset `i`; they give the offset after what they
+  // read, or the input's size when the input ends in the tag.
+  std::size_t attribute(std::size_t i, bool keep);
+  std::size_t attributeValue(std::size_t i, std::string_view& val, bool keep);
 
   std::string_view input_;
   std::size_t pos_ = 0;
