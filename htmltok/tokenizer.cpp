@@ -68,14 +68,19 @@ Tokenizer::Tokenizer(std::string_view input) : input_(input) {}
 
 const Token& Tokenizer::Next() {
   if (done_) return token_;
-  // A tag with a huge number of attributes does not pin its vector for the rest of the input.
-  if (token_.Attr.capacity() > kKeptAttrCapacity) token_.Attr = {};
-  token_.Attr.clear();
-  fields_.Reset();
+  // Most tokens leave nothing to clear; the check is kept apart so that Next stays small.
+  if (!token_.Attr.empty() || !fields_.Empty()) clearTag();
   if (raw_.kind != detail::RawKind::None) return rawText();
   if (pos_ == input_.size()) return end();
   if (input_[pos_] == '<' && startsMarkup(input_, pos_)) return markup();
   return text();
+}
+
+void Tokenizer::clearTag() {
+  // A tag with a huge number of attributes does not pin its vector for the rest of the input.
+  if (token_.Attr.capacity() > kKeptAttrCapacity) token_.Attr = {};
+  token_.Attr.clear();
+  fields_.Reset();
 }
 
 const Token& Tokenizer::end() {

@@ -48,6 +48,8 @@ class Tokenizer {
   const Token& Next();
 
  private:
+  // Forgets the last tag's attributes and rewritten fields.
+  [[gnu::noinline]] void clearTag();
   const Token& end();
   const Token& rawText();
   const Token& text();
