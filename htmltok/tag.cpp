@@ -56,20 +56,38 @@ scannedName scanName(std::string_view s, std::size_t i, unsigned char end) {
 
 }  // namespace
 
+// Ends the tag named `name` at the ">" at `gt`.
+inline const Token& Tokenizer::tagEnd(std::string_view name, std::size_t gt, bool isEnd) {
+  pos_ = gt + 1;
+  token_.Data = name;
+  if (isEnd) {
+    token_.Type = TokenType::EndTag;
+    return token_;
+  }
+  token_.Type = input_[gt - 1] == '/' ? TokenType::SelfClosingTag : TokenType::StartTag;
+  raw_ = detail::FindRawElement(name);
+  return token_;
+}
+
 const Token& Tokenizer::tag(bool isEnd) {
-  const std::size_t n = input_.size();
   const std::size_t nameStart = pos_ + (isEnd ? 2 : 1);
   const scannedName scanned = scanName(input_, nameStart, kEndsName);
-  std::size_t i = scanned.end;
+  const std::size_t i = scanned.end;
+  // Most tags are a name that needs no rewriting and ">"; they are read without a call.
+  if (i < input_.size() && input_[i] == '>' && (scanned.seen & kRewrite) == 0) {
+    return tagEnd(std::string_view(input_.data() + nameStart, i - nameStart), i, isEnd);
+  }
+  return fullTag(nameStart, scanned.end, (scanned.seen & kRewrite) != 0, isEnd);
+}
+
+const Token& Tokenizer::fullTag(std::size_t nameStart, std::size_t i, bool rewrite, bool isEnd) {
+  const std::size_t n = input_.size();
   if (i == n) return end();
   std::string_view name = input_.substr(nameStart, i - nameStart);
-  if ((scanned.seen & kRewrite) != 0 && detail::Rewrite(name, Rule::Name, field_)) {
-    name = fields_.Store(field_);
-  }
+  if (rewrite && detail::Rewrite(name, Rule::Name, field_)) name = fields_.Store(field_);
 
   // The before-attribute-name state. A "/" leads through the self-closing state back here
   // whatever follows it; whether the tag closes self-closing is read off the byte before ">".
-  // Most tags end right after their name.
   while (input_[i] != '>') {
     while (i < n && (IsSpace(input_[i]) || input_[i] == '/'))
       ++i;
@@ -78,17 +96,7 @@ const Token& Tokenizer::tag(bool isEnd) {
     i = attribute(i, !isEnd);
     if (i == n) return end();
   }
-
-  pos_ = i + 1;
-  token_.Data = name;
-  if (isEnd) {
-    token_.Type = TokenType::EndTag;
-    token_.Attr.clear();
-    return token_;
-  }
-  token_.Type = input_[i - 1] == '/' ? TokenType::SelfClosingTag : TokenType::StartTag;
-  raw_ = detail::FindRawElement(name);
-  return token_;
+  return tagEnd(name, i, isEnd);
 }
 
 // One attribute from its first byte at `i`, which belongs to the key whatever it is ("="

@@ -59,6 +59,10 @@ class Tokenizer {
   const Token& rewrittenText(std::size_t start, std::size_t end);
   const Token& markup();
   const Token& tag(bool isEnd);
+  // The tag from its name at `nameStart`, read up to `nameEnd`, with attributes or a name to
+  // rewrite (`rewrite`), or cut off by the end of the input.
+  const Token& fullTag(std::size_t nameStart, std::size_t nameEnd, bool rewrite, bool isEnd);
+  const Token& tagEnd(std::string_view name, std::size_t gt, bool isEnd);
   const Token& markupDeclaration();
   const Token& comment();
   const Token& bogusComment(std::size_t from);
