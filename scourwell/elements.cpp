@@ -27,10 +27,20 @@ elementFacts elementCache::factsOf(std::string_view name) const {
   return f;
 }
 
-void elementCache::fill(entry& e, std::string_view name) const {
+const elementFacts& elementCache::probe(std::size_t home, std::string_view name) {
+  for (std::size_t i = 0; i < kProbes; ++i) {
+    entry& e = entries_[(home + i) % kSlots];
+    if (sameName(std::string_view(e.name, e.size), name)) return e.facts;
+    if (e.size == 0) return fill(e, name);
+  }
+  return fill(entries_[home], name);
+}
+
+const elementFacts& elementCache::fill(entry& e, std::string_view name) const {
   std::copy(name.begin(), name.end(), e.name);
   e.size = static_cast<unsigned char>(name.size());
   e.facts = factsOf(name);
+  return e.facts;
 }
 
 }  // namespace scourwell

@@ -1,12 +1,15 @@
 // What the sanitising pass asks of the policy about an element name, found once for each name
 // a pass meets. A start tag used to cost up to three table lookups (is it allowed, may it stand
 // without attributes, does it skip its content) and its end tag two more, though a document
-// uses a few dozen names; the answers for a name are kept in a small direct-mapped cache for
-// the rest of the pass.
+// uses a few dozen names; the answers for a name are kept in a small cache for the rest of the
+// pass. The cache probes a few slots from a name's own; when they are all taken by other
+// names, the name's own slot is given to it, so a document of many names costs a bounded
+// amount more per tag, never a growing one.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "scourwell/policy.h"
@@ -31,30 +34,37 @@ class elementCache {
       uncached_ = factsOf(name);
       return uncached_;
     }
-    entry& e = entries_[slotOf(name)];
-    if (!sameName(std::string_view(e.name, e.size), name)) fill(e, name);
-    return e.facts;
+    const std::size_t home = slotOf(name);
+    const entry& e = entries_[home];
+    if (sameName(std::string_view(e.name, e.size), name)) return e.facts;
+    return probe(home, name);
   }
 
  private:
   // Element names are short; a longer one is looked up every time.
   static constexpr std::size_t kLongest = 15;
-  static constexpr std::size_t kSlots = 64;
+  static constexpr std::size_t kSlots = 128;
+  static constexpr std::size_t kProbes = 4;
 
   struct entry {
     char name[kLongest];
-    unsigned char size = 0;  // an empty slot matches no name, since names here are not empty
+    unsigned char size = 0;  // 0 for a free slot: the names cached are not empty
     elementFacts facts;
   };
 
+  // From the name's length and its first and last bytes (Fibonacci hashing).
   static std::size_t slotOf(std::string_view name) {
-    const auto first = static_cast<unsigned char>(name.front());
-    const auto last = static_cast<unsigned char>(name.back());
-    return (first * 31 + last * 7 + name.size()) % kSlots;
+    const std::uint32_t key = static_cast<unsigned char>(name.front()) |
+                              static_cast<std::uint32_t>(static_cast<unsigned char>(name.back()))
+                                  << 8 |
+                              static_cast<std::uint32_t>(name.size()) << 16;
+    return (key * 0x9E3779B1u) >> 25;  // the top seven bits: 0 to kSlots - 1
   }
 
   elementFacts factsOf(std::string_view name) const;
-  void fill(entry& e, std::string_view name) const;
+  // The facts for a name that is not in its own slot, `home`.
+  const elementFacts& probe(std::size_t home, std::string_view name);
+  const elementFacts& fill(entry& e, std::string_view name) const;
 
   const Policy& p_;
   std::array<entry, kSlots> entries_{};

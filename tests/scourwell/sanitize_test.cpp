@@ -230,8 +230,8 @@ TEST(Pass, ScriptAndStyleTextIsRawOnlyInsideAWrittenTag) {
             R"(<script src="/s.js">1<2</script>)");
 }
 
-// The pass keeps what it learnt about each element name for the rest of the document. Every
-// name the policy knows, a few it does not, and names past the length it keeps, met many times
+// The pass keeps what it learnt about element names for the rest of the document. Every name
+// the policy knows, many it does not, and names past the length it keeps, met many times
 // in one document in different orders, must each give what they give alone.
 TEST(Pass, ElementNamesMetAgainGiveTheSameResult) {
   const Policy ugc = UGCPolicy();
@@ -242,6 +242,9 @@ TEST(Pass, ElementNamesMetAgainGiveTheSameResult) {
     names.push_back(el.first);
   for (const std::string& name : ugc.setOfElementsToSkipContent)
     names.push_back(name);
+  // More names than the pass keeps.
+  for (int i = 0; i < 300; ++i)
+    names.push_back("c" + std::to_string(i));
 
   std::string document, expected;
   for (int round = 0; round < 3; ++round) {
