@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace scourwell {
 
@@ -18,15 +19,19 @@ constexpr std::size_t kFirstRoom = 4096;
 // buffer sized exactly for the output.
 constexpr std::size_t kSlack = 256;
 
-// Text runs long between the bytes to escape, so it is tested a block at a time: the test has
-// no branch per byte, which lets the compiler compare the whole block as vectors.
+// Text runs long between the bytes to escape, so it is tested a block at a time, as one vector
+// of bytes compared with each of the six at once (a GCC and Clang vector type, which every
+// target they build for supports, with vector instructions where it has them).
+using bytes16 = unsigned char __attribute__((vector_size(16)));
+static_assert(sizeof(bytes16) == kEscapeBlock);
+
 bool blockHasEscape(const char* p) {
-  bool any = false;
-  for (std::size_t i = 0; i < kEscapeBlock; ++i) {
-    const char c = p[i];
-    any |= (c == '&') | (c == '\'') | (c == '<') | (c == '>') | (c == '"') | (c == '\r');
-  }
-  return any;
+  bytes16 v;
+  std::memcpy(&v, p, sizeof v);
+  const auto hit = (v == '&') | (v == '\'') | (v == '<') | (v == '>') | (v == '"') | (v == '\r');
+  std::uint64_t halves[2];
+  std::memcpy(halves, &hit, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ inline constexpr std::array<escape, 256> kEscapes = [] {
 }();
 
 // Text is escaped a block of this many bytes at a time.
-inline constexpr std::size_t kEscapeBlock = 32;
+inline constexpr std::size_t kEscapeBlock = 16;
 
 // Writes the `n` bytes at `in` escaped, one at a time, to `w`, which must have room for
 // n * kLongestEscape + 3 bytes (an escape is copied as eight); gives the place after them.
