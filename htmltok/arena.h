@@ -27,12 +27,8 @@ class Arena {
     char* at = b.data.get() + b.used;
     std::memcpy(at, s.data(), s.size());
     b.used += s.size();
-    stored_ = true;
     return {at, s.size()};
   }
-
-  // Whether nothing was stored since the last Reset.
-  bool Empty() const { return !stored_; }
 
   // Forgets everything stored. One block is kept for the next tag; the rest, grown only by
   // unusually large tags, are given back.
@@ -40,7 +36,6 @@ class Arena {
     if (blocks_.size() > 1) blocks_.resize(1);
     if (!blocks_.empty()) blocks_[0].used = 0;
     current_ = 0;
-    stored_ = false;
   }
 
  private:
@@ -52,7 +47,6 @@ class Arena {
   };
   std::vector<Block> blocks_;
   std::size_t current_ = 0;
-  bool stored_ = false;
 };
 
 }  // namespace htmltok::detail

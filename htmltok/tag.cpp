@@ -81,6 +81,7 @@ const Token& Tokenizer::tag(bool isEnd) {
 }
 
 const Token& Tokenizer::fullTag(std::size_t nameStart, std::size_t i, bool rewrite, bool isEnd) {
+  tagLeftFields_ = true;
   const std::size_t n = input_.size();
   if (i == n) return end();
   std::string_view name = input_.substr(nameStart, i - nameStart);

@@ -68,8 +68,8 @@ Tokenizer::Tokenizer(std::string_view input) : input_(input) {}
 
 const Token& Tokenizer::Next() {
   if (done_) return token_;
-  // Most tokens leave nothing to clear; the check is kept apart so that Next stays small.
-  if (!token_.Attr.empty() || !fields_.Empty()) clearTag();
+  // Most tokens leave nothing to clear; the clearing is kept apart so that Next stays small.
+  if (tagLeftFields_) clearTag();
   if (raw_.kind != detail::RawKind::None) return rawText();
   if (pos_ == input_.size()) return end();
   if (input_[pos_] == '<' && startsMarkup(input_, pos_)) return markup();
@@ -81,6 +81,7 @@ void Tokenizer::clearTag() {
   if (token_.Attr.capacity() > kKeptAttrCapacity) token_.Attr = {};
   token_.Attr.clear();
   fields_.Reset();
+  tagLeftFields_ = false;
 }
 
 const Token& Tokenizer::end() {

@@ -80,6 +80,9 @@ class Tokenizer {
   std::string field_;       // one rewritten tag name, key or value before it goes to fields_
   detail::Arena fields_;    // the current tag's rewritten names, keys and values
   detail::RawElement raw_;  // the raw-text element whose content comes next, if any
+  // Whether the last token may have left attributes or rewritten fields to clear: only tags
+  // read in full do.
+  bool tagLeftFields_ = false;
   bool done_ = false;
 };
 
