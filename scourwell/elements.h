@@ -54,10 +54,9 @@ class elementCache {
 
   // From the name's length and its first and last bytes (Fibonacci hashing).
   static std::size_t slotOf(std::string_view name) {
-    const std::uint32_t key = static_cast<unsigned char>(name.front()) |
-                              static_cast<std::uint32_t>(static_cast<unsigned char>(name.back()))
-                                  << 8 |
-                              static_cast<std::uint32_t>(name.size()) << 16;
+    const std::uint32_t first = static_cast<unsigned char>(name.front());
+    const std::uint32_t last = static_cast<unsigned char>(name.back());
+    const std::uint32_t key = first | last << 8 | static_cast<std::uint32_t>(name.size()) << 16;
     return (key * 0x9E3779B1u) >> 25;  // the top seven bits: 0 to kSlots - 1
   }
 
