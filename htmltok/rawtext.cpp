@@ -114,9 +114,7 @@ struct ScriptScan {
 
 }  // namespace
 
-RawElement FindRawElement(std::string_view name) {
-  // Every start tag asks; the names of ordinary elements mostly fail on length or first letter.
-  if (name.size() < 3 || name.size() > 9) return {{}, RawKind::None};
+RawElement FindRawElementOfLength3To9(std::string_view name) {
   for (const RawElement& e : kRawElements) {
     if (e.name[0] == name[0] && e.name == name) return e;
   }

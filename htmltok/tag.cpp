@@ -38,84 +38,108 @@ unsigned char classOf(char c) {
   return kNameBytes[static_cast<unsigned char>(c)];
 }
 
-// Reads a name from `i` up to a byte of class `end`; gives the classes seen on the way.
-unsigned char scanName(std::string_view s, std::size_t& i, unsigned char end) {
+// A name read up to a byte of class `end`: where it ends, and the classes seen on the way.
+struct scannedName {
+  std::size_t end;
+  unsigned char seen;
+};
+
+scannedName scanName(std::string_view s, std::size_t i, unsigned char end) {
   unsigned char seen = 0;
   for (; i < s.size(); ++i) {
     const unsigned char c = classOf(s[i]);
     if ((c & end) != 0) break;
     seen |= c;
   }
-  return seen;
+  return {i, seen};
 }
 
 }  // namespace
 
+// Ends the tag named `name` at the ">" at `gt`.
+inline const Token& Tokenizer::tagEnd(std::string_view name, std::size_t gt, bool isEnd) {
+  pos_ = gt + 1;
+  token_.Data = name;
+  if (isEnd) {
+    token_.Type = TokenType::EndTag;
+    return token_;
+  }
+  token_.Type = input_[gt - 1] == '/' ? TokenType::SelfClosingTag : TokenType::StartTag;
+  raw_ = detail::FindRawElement(name);
+  return token_;
+}
+
 const Token& Tokenizer::tag(bool isEnd) {
-  const std::size_t n = input_.size();
   const std::size_t nameStart = pos_ + (isEnd ? 2 : 1);
-  std::size_t i = nameStart;
-  const bool rewrite = (scanName(input_, i, kEndsName) & kRewrite) != 0;
+  const scannedName scanned = scanName(input_, nameStart, kEndsName);
+  const std::size_t i = scanned.end;
+  // Most tags are a name that needs no rewriting and ">"; they are read without a call.
+  if (i < input_.size() && input_[i] == '>' && (scanned.seen & kRewrite) == 0) {
+    return tagEnd(std::string_view(input_.data() + nameStart, i - nameStart), i, isEnd);
+  }
+  return fullTag(nameStart, scanned.end, (scanned.seen & kRewrite) != 0, isEnd);
+}
+
+const Token& Tokenizer::fullTag(std::size_t nameStart, std::size_t i, bool rewrite, bool isEnd) {
+  tagLeftFields_ = true;
+  const std::size_t n = input_.size();
   if (i == n) return end();
   std::string_view name = input_.substr(nameStart, i - nameStart);
   if (rewrite && detail::Rewrite(name, Rule::Name, field_)) name = fields_.Store(field_);
 
   // The before-attribute-name state. A "/" leads through the self-closing state back here
   // whatever follows it; whether the tag closes self-closing is read off the byte before ">".
-  for (;;) {
+  while (input_[i] != '>') {
     while (i < n && (IsSpace(input_[i]) || input_[i] == '/'))
       ++i;
     if (i == n) return end();
     if (input_[i] == '>') break;
-    if (!attribute(i, !isEnd)) return end();
+    i = attribute(i, !isEnd);
+    if (i == n) return end();
   }
-
-  pos_ = i + 1;
-  token_.Data = name;
-  if (isEnd) {
-    token_.Type = TokenType::EndTag;
-    token_.Attr.clear();
-    return token_;
-  }
-  token_.Type = input_[i - 1] == '/' ? TokenType::SelfClosingTag : TokenType::StartTag;
-  raw_ = detail::FindRawElement(name);
-  return token_;
+  return tagEnd(name, i, isEnd);
 }
 
-// One attribute from its first byte, which belongs to the key whatever it is ("=" included).
-// Leaves `i` on the byte after the attribute.
-bool Tokenizer::attribute(std::size_t& i, bool keep) {
+// One attribute from its first byte at `i`, which belongs to the key whatever it is ("="
+// included). Gives the offset of the byte after the attribute, or the input's size when the
+// input ends in the tag.
+std::size_t Tokenizer::attribute(std::size_t i, bool keep) {
   const std::size_t n = input_.size();
   const std::size_t keyStart = i;
   // The first byte belongs to the key whatever it is.
-  unsigned char seen = classOf(input_[i++]);
-  seen |= scanName(input_, i, kEndsKey);
-  const std::size_t keyEnd = i;
+  const unsigned char first = classOf(input_[i]);
+  const scannedName scanned = scanName(input_, i + 1, kEndsKey);
+  const std::size_t keyEnd = scanned.end;
+  i = keyEnd;
   while (i < n && IsSpace(input_[i]))
     ++i;
-  if (i == n) return false;
+  if (i == n) return n;
   std::string_view val;
-  if (input_[i] == '=' && !attributeValue(++i, val, keep)) return false;
-  if (!keep) return true;
+  if (input_[i] == '=') {
+    i = attributeValue(i + 1, val, keep);
+    if (i == n) return n;
+  }
+  if (!keep) return i;
   std::string_view key = input_.substr(keyStart, keyEnd - keyStart);
-  if ((seen & kRewrite) != 0 && detail::Rewrite(key, Rule::Name, field_)) {
+  if (((first | scanned.seen) & kRewrite) != 0 && detail::Rewrite(key, Rule::Name, field_)) {
     key = fields_.Store(field_);
   }
   token_.Attr.push_back({key, val});
-  return true;
+  return i;
 }
 
-// The value after "=": quoted, unquoted, or missing when ">" comes first.
-bool Tokenizer::attributeValue(std::size_t& i, std::string_view& val, bool keep) {
+// The value after "=" from `i`: quoted, unquoted, or missing when ">" comes first. Gives the
+// offset after it, or the input's size when the input ends in the value.
+std::size_t Tokenizer::attributeValue(std::size_t i, std::string_view& val, bool keep) {
   const std::size_t n = input_.size();
   while (i < n && IsSpace(input_[i]))
     ++i;
-  if (i == n) return false;
+  if (i == n) return n;
   std::string_view span;
   const char q = input_[i];
   if (q == '"' || q == '\'') {
     const void* close = std::memchr(input_.data() + i + 1, q, n - i - 1);
-    if (close == nullptr) return false;
+    if (close == nullptr) return n;
     const std::size_t end =
         static_cast<std::size_t>(static_cast<const char*>(close) - input_.data());
     span = input_.substr(i + 1, end - i - 1);
@@ -124,12 +148,12 @@ bool Tokenizer::attributeValue(std::size_t& i, std::string_view& val, bool keep)
     const std::size_t start = i;
     while (i < n && !IsSpace(input_[i]) && input_[i] != '>')
       ++i;
-    if (i == n) return false;
+    if (i == n) return n;
     span = input_.substr(start, i - start);
   }
   val = span;
   if (keep && detail::Rewrite(span, Rule::AttrValue, field_)) val = fields_.Store(field_);
-  return true;
+  return i;
 }
 
 }  // namespace htmltok

@@ -68,14 +68,20 @@ Tokenizer::Tokenizer(std::string_view input) : input_(input) {}
 
 const Token& Tokenizer::Next() {
   if (done_) return token_;
-  // A tag with a huge number of attributes does not pin its vector for the rest of the input.
-  if (token_.Attr.capacity() > kKeptAttrCapacity) token_.Attr = {};
-  token_.Attr.clear();
-  fields_.Reset();
+  // Most tokens leave nothing to clear; the clearing is kept apart so that Next stays small.
+  if (tagLeftFields_) clearTag();
   if (raw_.kind != detail::RawKind::None) return rawText();
   if (pos_ == input_.size()) return end();
   if (input_[pos_] == '<' && startsMarkup(input_, pos_)) return markup();
   return text();
+}
+
+void Tokenizer::clearTag() {
+  // A tag with a huge number of attributes does not pin its vector for the rest of the input.
+  if (token_.Attr.capacity() > kKeptAttrCapacity) token_.Attr = {};
+  token_.Attr.clear();
+  fields_.Reset();
+  tagLeftFields_ = false;
 }
 
 const Token& Tokenizer::end() {
@@ -98,16 +104,28 @@ const Token& Tokenizer::text() {
     if (c == '<' && startsMarkup(input_, at)) break;
     plain = plain && !detail::Rewrites(Rule::Data, c);
   }
-  if (at == quickEnd && at < n) {
-    at = find(input_, '<', at);
-    while (at < n && !startsMarkup(input_, at))
-      at = find(input_, '<', at + 1);
-    plain = false;  // not known: Rewritten looks
-  }
+  if (at == quickEnd && at < n) return longText(start, at);
+  if (!plain) return rewrittenText(start, at);
+  // The short, plain text goes out without a call, which keeps this path free of the set-up
+  // that calls need.
   pos_ = at;
   token_.Type = TokenType::Text;
-  const std::string_view span = input_.substr(start, at - start);
-  token_.Data = plain ? span : Rewritten(span, Rule::Data, text_);
+  token_.Data = std::string_view(input_.data() + start, at - start);
+  return token_;
+}
+
+const Token& Tokenizer::longText(std::size_t start, std::size_t from) {
+  const std::size_t n = input_.size();
+  std::size_t at = find(input_, '<', from);
+  while (at < n && !startsMarkup(input_, at))
+    at = find(input_, '<', at + 1);
+  return rewrittenText(start, at);
+}
+
+const Token& Tokenizer::rewrittenText(std::size_t start, std::size_t end) {
+  pos_ = end;
+  token_.Type = TokenType::Text;
+  token_.Data = Rewritten(input_.substr(start, end - start), Rule::Data, text_);
   return token_;
 }
 

@@ -48,19 +48,30 @@ class Tokenizer {
   const Token& Next();
 
  private:
+  // Forgets the last tag's attributes and rewritten fields.
+  [[gnu::noinline]] void clearTag();
   const Token& end();
   const Token& rawText();
   const Token& text();
+  // The text from `start` that runs on past a quick look, which got as far as `from`.
+  const Token& longText(std::size_t start, std::size_t from);
+  // The text from `start` to `end`, rewritten where it needs it.
+  const Token& rewrittenText(std::size_t start, std::size_t end);
   const Token& markup();
   const Token& tag(bool isEnd);
+  // The tag from its name at `nameStart`, read up to `nameEnd`, with attributes or a name to
+  // rewrite (`rewrite`), or cut off by the end of the input.
+  const Token& fullTag(std::size_t nameStart, std::size_t nameEnd, bool rewrite, bool isEnd);
+  const Token& tagEnd(std::string_view name, std::size_t gt, bool isEnd);
   const Token& markupDeclaration();
   const Token& comment();
   const Token& bogusComment(std::size_t from);
   const Token& doctype();
 
-  // Tag attribute parsing, one step each; they return false when the input ends in the tag.
-  bool attribute(std::size_t& i, bool keep);
-  bool attributeValue(std::size_t& i, std::string_view& val, bool keep);
+  // Tag attribute parsing, one step each from offset `i`; they give the offset after what they
+  // read, or the input's size when the input ends in the tag.
+  std::size_t attribute(std::size_t i, bool keep);
+  std::size_t attributeValue(std::size_t i, std::string_view& val, bool keep);
 
   std::string_view input_;
   std::size_t pos_ = 0;
@@ -69,6 +80,9 @@ class Tokenizer {
   std::string field_;       // one rewritten tag name, key or value before it goes to fields_
   detail::Arena fields_;    // the current tag's rewritten names, keys and values
   detail::RawElement raw_;  // the raw-text element whose content comes next, if any
+  // Whether the last token may have left attributes or rewritten fields to clear: only tags
+  // read in full do.
+  bool tagLeftFields_ = false;
   bool done_ = false;
 };
 

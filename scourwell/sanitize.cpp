@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "htmltok/tokenizer.h"
+#include "scourwell/elements.h"
+#include "scourwell/output.h"
 #include "unitext/unitext.h"
 #include "urlref/url.h"
 
@@ -14,60 +16,6 @@ namespace scourwell {
 
 using htmltok::Token;
 using htmltok::TokenType;
-
-// ---- Serialisation ----
-
-namespace {
-
-constexpr std::array<std::string_view, 256> kEscapes = [] {
-  std::array<std::string_view, 256> t{};
-  t['&'] = "&amp;";
-  t['\''] = "&#39;";
-  t['<'] = "&lt;";
-  t['>'] = "&gt;";
-  t['"'] = "&#34;";
-  t['\r'] = "&#13;";
-  return t;
-}();
-
-}  // namespace
-
-namespace {
-
-// Text runs long between the bytes to escape, so it is tested a block at a time: the test has
-// no branch per byte, which lets the compiler compare the whole block as vectors.
-constexpr std::size_t kEscapeBlock = 32;
-
-bool blockHasEscape(const char* p) {
-  bool any = false;
-  for (std::size_t i = 0; i < kEscapeBlock; ++i) {
-    const char c = p[i];
-    any |= (c == '&') | (c == '\'') | (c == '<') | (c == '>') | (c == '"') | (c == '\r');
-  }
-  return any;
-}
-
-}  // namespace
-
-void appendEscaped(std::string& out, std::string_view s) {
-  std::size_t run = 0;  // start of the bytes not yet written
-  std::size_t i = 0;
-  while (i < s.size()) {
-    if (s.size() - i >= kEscapeBlock && !blockHasEscape(s.data() + i)) {
-      i += kEscapeBlock;
-      continue;
-    }
-    const std::size_t stop = std::min(s.size(), i + kEscapeBlock);
-    for (; i < stop; ++i) {
-      const std::string_view rep = kEscapes[static_cast<unsigned char>(s[i])];
-      if (rep.empty()) continue;
-      out.append(s.data() + run, i - run);
-      out.append(rep);
-      run = i + 1;
-    }
-  }
-  out.append(s.data() + run, s.size() - run);
-}
 
 attrList::attr& attrList::push(std::string_view key, std::string_view val) {
   if (size_ == items_.size()) items_.emplace_back();
@@ -232,14 +180,9 @@ std::optional<std::string> Policy::validURL(std::string_view rawurl) const {
 
 namespace {
 
-bool isScriptOrStyle(std::string_view name) {
-  if (name.size() == 6) return ascii::equalFold(name, "script");
-  return name.size() == 5 && ascii::equalFold(name, "style");
-}
-
 class pass {
  public:
-  pass(Policy& p, std::size_t sizeHint) : p(p) { out.reserve(sizeHint); }
+  pass(Policy& p, std::size_t sizeHint) : p(p), elements(p), out(sizeHint) {}
 
   // Acts on one token; false when it ends the stream.
   bool take(const Token& t) {
@@ -267,33 +210,33 @@ class pass {
     return true;
   }
 
-  std::string result() { return std::move(out); }
+  std::string result() { return out.take(); }
 
  private:
   // Filters the tag's attributes into cleanAttrs; false when the tag must be dropped because
   // none survived and the element may not stand without them.
-  bool keepsAttrs(const Token& t, const attrTable& rules) {
+  bool keepsAttrs(const Token& t, const elementFacts& el) {
     cleanAttrs.clear();
-    if (!t.Attr.empty()) p.sanitizeAttrs(t.Data, t.Attr, rules, cleanAttrs);
-    return !cleanAttrs.empty() || p.setOfElementsAllowedWithoutAttrs.contains(t.Data);
+    if (!t.Attr.empty()) p.sanitizeAttrs(t.Data, t.Attr, *el.rules, cleanAttrs);
+    return !cleanAttrs.empty() || el.standsWithoutAttrs;
   }
 
   void startTag(const Token& t) {
-    if (isScriptOrStyle(t.Data)) {
+    const elementFacts& el = elements.of(t.Data);
+    if (el.scriptOrStyle) {
       mostRecentlyStartedToken.assign(t.Data);
     } else {
       mostRecentlyStartedToken.clear();
     }
     startTagWritten = false;
-    const auto el = p.elsAndAttrs.find(t.Data);
-    if (el == p.elsAndAttrs.end()) {
-      if (p.setOfElementsToSkipContent.contains(t.Data)) {
+    if (el.rules == nullptr) {
+      if (el.skipsContent) {
         skipElementContent = true;
         ++skippingElementsCount;
       }
       return;
     }
-    if (!keepsAttrs(t, el->second)) {
+    if (!keepsAttrs(t, el)) {
       closingTagToSkipStack.emplace_back(t.Data);
       skipClosingTag = true;
       return;
@@ -312,21 +255,25 @@ class pass {
       skipClosingTag = !closingTagToSkipStack.empty();
       return;
     }
-    if (!p.elsAndAttrs.contains(name)) {
-      if (p.setOfElementsToSkipContent.contains(name) && skippingElementsCount > 0) {
+    const elementFacts& el = elements.of(name);
+    if (el.rules == nullptr) {
+      if (el.skipsContent && skippingElementsCount > 0) {
         if (--skippingElementsCount == 0) skipElementContent = false;
       }
       return;
     }
     if (skipElementContent) return;
-    out.append("</", 2);
-    out += name;
-    out += '>';
+    char* w = out.room(name.size() + 3);
+    *w++ = '<';
+    *w++ = '/';
+    w = output::put(w, name);
+    *w++ = '>';
+    out.wrote(w);
   }
 
   void selfClosingTag(const Token& t) {
-    const auto el = p.elsAndAttrs.find(t.Data);
-    if (el == p.elsAndAttrs.end() || !keepsAttrs(t, el->second) || skipElementContent) return;
+    const elementFacts& el = elements.of(t.Data);
+    if (el.rules == nullptr || !keepsAttrs(t, el) || skipElementContent) return;
     writeTag(t.Data, "/>");
   }
 
@@ -335,27 +282,43 @@ class pass {
     // Raw text of a script or style element goes out as it came, but only inside a start tag
     // that was written: anywhere else it would be markup.
     if (startTagWritten && !mostRecentlyStartedToken.empty()) {
-      out += data;
+      out.raw(data);
       return;
     }
-    appendEscaped(out, data);
+    out.escaped(data);
   }
 
+  // `close` is ">" or "/>".
   void writeTag(std::string_view name, std::string_view close) {
-    out += '<';
-    out += name;
-    for (const attrList::attr& a : cleanAttrs) {
-      out += ' ';
-      out += a.Key;
-      out.append("=\"", 2);
-      appendEscaped(out, a.Val);
-      out += '"';
+    char* w = out.room(name.size() + 3);
+    *w++ = '<';
+    w = output::put(w, name);
+    if (!cleanAttrs.empty()) {
+      out.wrote(w);
+      writeAttrs();
+      w = out.room(2);
     }
-    out += close;
+    out.wrote(output::put(w, close));
+  }
+
+  void writeAttrs() {
+    for (const attrList::attr& a : cleanAttrs) {
+      char* w = out.room(a.Key.size() + 3);
+      *w++ = ' ';
+      w = output::put(w, a.Key);
+      *w++ = '=';
+      *w++ = '"';
+      out.wrote(w);
+      out.escaped(a.Val);
+      w = out.room(1);
+      *w++ = '"';
+      out.wrote(w);
+    }
   }
 
   Policy& p;
-  std::string out;
+  elementCache elements;
+  output out;
   bool skipElementContent = false;
   std::size_t skippingElementsCount = 0;
   bool skipClosingTag = false;

@@ -47,10 +47,6 @@ class attrList {
   std::size_t size_ = 0;
 };
 
-// Appends `s` to `out` with & ' < > " and carriage return written as "&amp;", "&#39;",
-// "&lt;", "&gt;", "&#34;" and "&#13;"; every other byte is copied.
-void appendEscaped(std::string& out, std::string_view s);
-
 // Whether `url` is written exactly as its normal form, in one of two common shapes that need no
 // parse to tell: a path ("/a/b.html") or "scheme://host/path", all of lower-case scheme and host
 // letters, digits and - . _ ~ (and "/" in the path). Gives the scheme ("" for the path) when it

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "htmltok/rawtext.h"
 #include "scourwell/policies.h"
 #include "scourwell/sanitize.h"
 
@@ -47,6 +48,23 @@ TEST(Serialisation, Escapes) {
       {"<abbr title='a&#13;b'>a</abbr>", R"(<abbr title="a&#13;b">a</abbr>)"},
       {"<abbr title=unquoted>a</abbr>", R"(<abbr title="unquoted">a</abbr>)"},
       {"<abbr title=\"a\r\nb\">a</abbr>", "<abbr title=\"a\nb\">a</abbr>"},
+  });
+}
+
+// Escaping can make the output several times the input, past the room made for it up front;
+// the escapes here fall on every offset of the blocks the escaper reads.
+TEST(Serialisation, OutputLongerThanTheInput) {
+  // Runs of 0 to 39 plain bytes, each followed by `c`.
+  const auto runs = [](std::string_view c) {
+    std::string s;
+    for (int i = 0; i < 30000; ++i)
+      s.append(std::string(i % 40, 'x')).append(c);
+    return s;
+  };
+  expectUGC({
+      {runs("''"), runs("&#39;&#39;")},
+      {"<abbr title=\"" + runs("''") + "\">a</abbr>",
+       "<abbr title=\"" + runs("&#39;&#39;") + "\">a</abbr>"},
   });
 }
 
@@ -210,6 +228,40 @@ TEST(Pass, ScriptAndStyleTextIsRawOnlyInsideAWrittenTag) {
             "&lt;img src=x onerror=alert(1)&gt;");
   EXPECT_EQ(script.SanitizeBytes("<script src=/s.js>1<2</script>"),
             R"(<script src="/s.js">1<2</script>)");
+}
+
+// The pass keeps what it learnt about element names for the rest of the document. Every name
+// the policy knows, many it does not, and names past the length it keeps, met many times
+// in one document in different orders, must each give what they give alone.
+TEST(Pass, ElementNamesMetAgainGiveTheSameResult) {
+  const Policy ugc = UGCPolicy();
+  std::vector<std::string> names = {
+      "x",      "bx",   "big", "bdx", "abbreviation-x", "abbreviation-xy", "a-custom-element-name",
+      "SCRIPT", "Style"};
+  for (const auto& el : ugc.elsAndAttrs)
+    names.push_back(el.first);
+  for (const std::string& name : ugc.setOfElementsToSkipContent)
+    names.push_back(name);
+  // More names than the pass keeps.
+  for (int i = 0; i < 300; ++i)
+    names.push_back("c" + std::to_string(i));
+
+  std::string document, expected;
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string& name : names) {
+      // After a raw-text element's start tag, self-closing or not, the tokenizer reads text up
+      // to its end tag, and plaintext runs to the end.
+      const htmltok::detail::RawKind raw = htmltok::detail::FindRawElement(lowerASCII(name)).kind;
+      if (raw == htmltok::detail::RawKind::PlainText) continue;
+      std::string one = "<" + name + ">t</" + name + "><" + name + " title=a>u</" + name + ">";
+      if (raw == htmltok::detail::RawKind::None) one += "<" + name + "/>";
+      document += one;
+      expected += UGCPolicy().SanitizeBytes(one);
+    }
+    std::reverse(names.begin(), names.end());
+    if (round == 1) std::rotate(names.begin(), names.begin() + names.size() / 3, names.end());
+  }
+  EXPECT_EQ(UGCPolicy().SanitizeBytes(document), expected);
 }
 
 TEST(Pass, URLCheckOnlyWhenAsked) {

@@ -1,0 +1,71 @@
+// The pass's output buffer: copies of every short length, and escaping across the blocks the
+// escaper reads, checked against a plain byte-by-byte escaping.
+#include "scourwell/output.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace scourwell {
+namespace {
+
+std::string escapedByteByByte(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&#34;";
+        break;
+      case '\r':
+        out += "&#13;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+TEST(Output, RawCopiesEveryLength) {
+  output out(0);
+  std::string want;
+  for (std::size_t n = 0; n <= 40; ++n) {
+    std::string piece;
+    for (std::size_t i = 0; i < n; ++i)
+      piece += static_cast<char>('a' + (n + i) % 26);
+    out.raw(piece);
+    want += piece;
+  }
+  EXPECT_EQ(out.take(), want);
+}
+
+// Every length up to a few blocks, with one byte to escape at every place in it and next to
+// a byte that stays.
+TEST(Output, EscapesAcrossBlocks) {
+  for (const char special : std::string("&'<>\"\r")) {
+    for (std::size_t n = 1; n <= 100; ++n) {
+      for (std::size_t at = 0; at < n; ++at) {
+        std::string s(n, '\xC3');
+        s[at] = special;
+        output out(0);
+        out.escaped(s);
+        ASSERT_EQ(out.take(), escapedByteByByte(s)) << "length " << n << ", escape at " << at;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace scourwell
