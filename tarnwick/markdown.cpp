@@ -265,7 +265,9 @@ std::string Run(std::string_view input, const std::vector<Option>& opts) {
 
   std::unique_ptr<Markdown> p = New(all);
   std::string out;
-  out.reserve(input.size() + input.size() / 4);
+  // Markup makes HTML longer than its Markdown, up to about three times on lists and dense
+  // emphasis. Room that is never written costs no memory, and growing would copy it all.
+  out.reserve(input.size() < (std::size_t{1} << 40) ? 3 * input.size() : input.size());
   if (rendersBlockByBlock(*p->renderer)) {
     BlockByBlock(*p, out).render(input);
     return out;
