@@ -1,6 +1,9 @@
 // The renderer's escaping writers.
 #include "tarnwick/esc.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "charref/charref.h"
 
 namespace tarnwick {
@@ -26,18 +29,37 @@ constexpr std::array<bool, 256> makeSpecial() {
 
 constexpr std::array<bool, 256> kSpecial = makeSpecial();
 
+// Text runs long between special bytes, so it is tested sixteen bytes at a time, as a vector
+// of bytes compared with all four at once (a GCC and Clang vector type, which every target they
+// build for supports, with vector instructions where it has them).
+constexpr std::size_t kBlock = 16;
+using bytes16 = unsigned char __attribute__((vector_size(kBlock)));
+
+bool blockHasSpecial(const char* p) {
+  bytes16 v;
+  std::memcpy(&v, p, sizeof v);
+  const bytes16 hit = (v == '"') | (v == '&') | (v == '<') | (v == '>');
+  std::uint64_t halves[2];
+  std::memcpy(halves, &hit, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
 }  // namespace
 
 const std::array<std::string_view, 256> htmlEscaper = makeEscaper();
 
 void escapeHTML(std::string& w, std::string_view s) {
   std::size_t run = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
+  for (std::size_t i = 0; i < s.size();) {
+    if (s.size() - i >= kBlock && !blockHasSpecial(s.data() + i)) {
+      i += kBlock;
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(s[i++]);
     if (!kSpecial[c]) continue;
-    w.append(s.data() + run, i - run);
+    w.append(s.data() + run, i - 1 - run);
     w.append(htmlEscaper[c]);
-    run = i + 1;
+    run = i;
   }
   if (run < s.size()) w.append(s.data() + run, s.size() - run);
 }

@@ -171,6 +171,44 @@ TEST(Escaping, EscapeHTMLReplacesExactlyFourBytes) {
   EXPECT_EQ(out, "&lt;a href=&quot;x&quot;&gt;&amp;amp;'\xC3\xA9&lt;/a&gt;");
 }
 
+// Text is tested sixteen bytes at a time: every byte value at every position of texts that
+// span several blocks must come out as a byte-by-byte escaper writes it.
+TEST(Escaping, EscapeHTMLAcrossBlocks) {
+  auto plain = [](std::string_view s) {
+    std::string out;
+    for (char c : s) {
+      switch (c) {
+        case '"':
+          out += "&quot;";
+          break;
+        case '&':
+          out += "&amp;";
+          break;
+        case '<':
+          out += "&lt;";
+          break;
+        case '>':
+          out += "&gt;";
+          break;
+        default:
+          out += c;
+      }
+    }
+    return out;
+  };
+  for (std::size_t len : {1u, 15u, 16u, 17u, 33u, 50u}) {
+    for (std::size_t at = 0; at < len; ++at) {
+      for (int b = 0; b < 256; ++b) {
+        std::string text(len, 'x');
+        text[at] = static_cast<char>(b);
+        std::string out = "pre";
+        escapeHTML(out, text);
+        ASSERT_EQ(out, "pre" + plain(text)) << "length " << len << ", byte " << b << " at " << at;
+      }
+    }
+  }
+}
+
 TEST(Escaping, EscLinkDecodesThenEscapes) {
   struct Case {
     std::string_view in, want;
