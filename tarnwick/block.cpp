@@ -264,7 +264,7 @@ std::size_t paragraph(Markdown& p, std::string_view data) {
         while (!text.empty() && text.back() == ' ')
           text.remove_suffix(1);
         Node* h = p.addBlock(NodeType::Heading, text);
-        h->Level = level;
+        h->SetLevel(level);
         return skipUntilChar(data, i, '\n');
       }
     }
@@ -300,7 +300,7 @@ std::size_t prefixHeading(Markdown& p, std::string_view data) {
     --end;
   if (end > i) {
     Node* h = p.addBlock(NodeType::Heading, data.substr(i, end - i));
-    h->Level = level;
+    h->SetLevel(level);
   }
   return skip;  // the line feed is left to the dispatch, which skips it as a blank line
 }
@@ -443,7 +443,6 @@ std::size_t code(Markdown& p, std::string_view data) {
   buf += '\n';
   Node* node = p.addChild(NodeType::CodeBlock);
   node->Literal = buf;
-  node->IsFenced = false;
   return beg;
 }
 
@@ -475,12 +474,12 @@ std::size_t dliPrefix(std::string_view data) {
 std::size_t list(Markdown& p, std::string_view data, ListType flags) {
   flags |= ListItemFirst;
   Node* node = p.addChild(NodeType::List);
-  node->ListFlags = flags;
-  node->Tight = true;
+  node->SetListFlags(flags);
+  node->SetTight(true);
   std::size_t i = 0;
   for (;;) {
     std::size_t n = listItem(p, data.substr(i), flags);
-    if ((flags & ListItemHasBlock) != 0) node->Tight = false;
+    if ((flags & ListItemHasBlock) != 0) node->SetTight(false);
     i += n;
     if (n == 0 || (flags & ListItemLast) != 0 || i >= data.size()) break;
     flags &= ~ListItemFirst;
@@ -522,10 +521,9 @@ std::size_t listItem(Markdown& p, std::string_view data, ListType& flags) {
   }
 
   Node* item = p.addChild(NodeType::Item);
-  item->ListFlags = flags;
-  item->Tight = false;
-  item->BulletChar = bullet;
-  item->Delimiter = '.';
+  item->SetListFlags(flags);
+  item->SetBulletChar(bullet);
+  item->SetDelimiter('.');
   parseItem(p, s.buf, s.sublist, flags);
   return beg;
 }

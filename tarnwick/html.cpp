@@ -59,7 +59,7 @@ bool isBlockBefore(const Node* prev) {
 bool isSuppressedParagraph(const Node* para) {
   const Node* item = para->Parent;
   if (item == nullptr || !isType(item->Parent, NodeType::List)) return false;
-  return item->Parent->Tight || (item->ListFlags & ListTerm) != 0;
+  return item->Parent->Tight() || (item->ListFlags() & ListTerm) != 0;
 }
 
 }  // namespace
@@ -117,12 +117,12 @@ void HTMLRenderer::RenderHeader(std::string&, Node*) {}
 void HTMLRenderer::RenderFooter(std::string&, Node*) {}
 
 void HTMLRenderer::renderList(std::string& w, Node* node, bool entering) {
-  bool ordered = (node->ListFlags & ListOrdered) != 0;
+  bool ordered = (node->ListFlags() & ListOrdered) != 0;
   const Node* parent = node->Parent;
   if (entering) {
     cr(w);
     if (isType(parent, NodeType::Item) && isType(parent->Parent, NodeType::List) &&
-        parent->Parent->Tight) {
+        parent->Parent->Tight()) {
       cr(w);
     }
     tag(w, ordered ? olTag : ulTag, {});
@@ -137,8 +137,8 @@ void HTMLRenderer::renderList(std::string& w, Node* node, bool entering) {
 void HTMLRenderer::renderItem(std::string& w, Node* node, bool entering) {
   if (entering) {
     const Node* list = node->Parent;
-    if (node->Prev != nullptr && list != nullptr && !list->Tight &&
-        (list->ListFlags & ListDefinition) == 0) {
+    if (node->Prev != nullptr && list != nullptr && !list->Tight() &&
+        (list->ListFlags() & ListDefinition) == 0) {
       cr(w);
     }
     out(w, liTag);
@@ -161,7 +161,7 @@ void HTMLRenderer::renderParagraph(std::string& w, Node* node, bool entering) {
 }
 
 void HTMLRenderer::renderHeading(std::string& w, Node* node, bool entering) {
-  std::size_t i = headingIndex(node->Level);
+  std::size_t i = headingIndex(node->Level());
   if (entering) {
     cr(w);
     tag(w, hTags[i], {});
@@ -174,7 +174,7 @@ void HTMLRenderer::renderHeading(std::string& w, Node* node, bool entering) {
 void HTMLRenderer::renderCodeBlock(std::string& w, Node* node) {
   cr(w);
   out(w, preTag);
-  tag(w, codeTag, appendLanguageAttr({}, node->Info));
+  tag(w, codeTag, appendLanguageAttr({}, node->Info()));
   escapeHTML(w, node->Literal);
   out(w, codeCloseTag);
   out(w, preCloseTag);
@@ -188,12 +188,12 @@ void HTMLRenderer::renderLink(std::string& w, Node* node, bool entering) {
   }
   std::vector<std::string> attrs;
   std::string href = "href=\"";
-  escLink(href, node->Destination);
+  escLink(href, node->Destination());
   href += '"';
   attrs.push_back(std::move(href));
-  if (node->Title.has_value() && !node->Title->empty()) {
+  if (const auto t = node->Title(); t.has_value() && !t->empty()) {
     std::string title = "title=\"";
-    escapeHTML(title, *node->Title);
+    escapeHTML(title, *t);
     title += '"';
     attrs.push_back(std::move(title));
   }
@@ -203,13 +203,13 @@ void HTMLRenderer::renderLink(std::string& w, Node* node, bool entering) {
 void HTMLRenderer::renderImage(std::string& w, Node* node, bool entering) {
   if (entering) {
     out(w, "<img src=\"");
-    escLink(w, node->Destination);
+    escLink(w, node->Destination());
     out(w, "\" alt=\"");
     return;
   }
-  if (node->Title.has_value()) {
+  if (const auto t = node->Title(); t.has_value()) {
     out(w, "\" title=\"");
-    escapeHTML(w, *node->Title);
+    escapeHTML(w, *t);
   }
   out(w, "\" />");
 }

@@ -337,8 +337,8 @@ InlineResult link(Markdown& p, std::string_view data, std::size_t offset) {
   if (target.ref != nullptr) p.refBytesUsed += referenceCost(*target.ref);
 
   Node* n = p.tree.NewNode(image ? NodeType::Image : NodeType::Link);
-  n->Destination = p.tree.Keep(std::move(destination));
-  n->Title = target.title;
+  n->SetDestination(p.tree.Keep(std::move(destination)));
+  n->SetTitle(target.title);
   std::string_view text = t.substr(1, txtE - 1);
   if (image) {
     n->AppendChild(newText(p, text));  // alt text stays as written
@@ -443,8 +443,8 @@ InlineResult leftAngle(Markdown& p, std::string_view data, std::size_t offset) {
   const std::size_t prefix = destination.size();
   unescapeText(destination, t.substr(1, tag.length - 2));
   Node* n = p.tree.NewNode(NodeType::Link);
-  n->Destination = p.tree.Keep(std::move(destination));
-  n->AppendChild(newText(p, stripMailto(n->Destination.substr(prefix))));
+  n->SetDestination(p.tree.Keep(std::move(destination)));
+  n->AppendChild(newText(p, stripMailto(n->Destination().substr(prefix))));
   return {tag.length, n};
 }
 

@@ -75,56 +75,41 @@ inline constexpr ListType ListItemHasBlock = 8;
 inline constexpr ListType ListItemFirst = 16;
 inline constexpr ListType ListItemLast = 32;
 
-using CellAlignFlags = std::uint64_t;
+// The data that only some kinds carry, one record per group of kinds. A node holds the record
+// of its own kind alone; see Node.
 
-struct Node;
-
-// Within each record the wide fields come first, so that padding stays small: a document holds
-// many nodes.
 struct HeadingData {
-  std::string_view HeadingID;
   int Level = 0;
-  bool IsTitleblock = false;
 };
 
+// Of a List or an Item.
 struct ListData {
-  std::string_view RefLink;
   ListType ListFlags = 0;
   bool Tight = false;
   char BulletChar = 0;
   char Delimiter = 0;
-  bool IsFootnotesList = false;
 };
 
 struct CodeBlockData {
-  std::string_view Info;
-  int FenceLength = 0;
-  int FenceOffset = 0;
-  bool IsFenced = false;
-  char FenceChar = 0;
+  std::string_view Info;  // only fenced code, which this parser does not read, fills it
 };
 
+// Of a Link or an Image.
 struct LinkData {
   std::string_view Destination;
   std::optional<std::string_view> Title;  // absent differs from present-but-empty
-  Node* Footnote = nullptr;
-  int NoteID = 0;
 };
 
-struct TableCellData {
-  CellAlignFlags Align = 0;
-  bool IsHeader = false;
-};
+struct Node;
 
 enum WalkStatus : std::int64_t { WalkNext = 0, WalkSkip = 1, WalkStop = 2 };
 
 using NodeVisitor = std::function<WalkStatus(Node* node, bool entering)>;
 
-// The data records are bases, so their fields read as `node.Level`, `node.Destination`.
-struct Node : HeadingData, ListData, CodeBlockData, LinkData, TableCellData {
-  explicit Node(NodeType type) : Type(type) {}
+struct Node {
+  explicit Node(NodeType type) : Type(type), data_(emptyDataOf(type)) {}
 
-  NodeType Type;
+  NodeType Type;  // fixed once the node is made: it tells which kind data the node holds
   Node* Parent = nullptr;
   Node* FirstChild = nullptr;
   Node* LastChild = nullptr;
@@ -134,6 +119,42 @@ struct Node : HeadingData, ListData, CodeBlockData, LinkData, TableCellData {
   // Raw text of a Paragraph or Heading awaiting the inline phase; empty in a finished tree.
   std::string_view content;
 
+  // The data of the node's kind. A kind without the field reads its empty value (0, false, no
+  // bytes, absent) and ignores writes, so a reader never has to check the kind first.
+  int Level() const { return heading().Level; }
+  ListType ListFlags() const { return list().ListFlags; }
+  bool Tight() const { return list().Tight; }
+  char BulletChar() const { return list().BulletChar; }
+  char Delimiter() const { return list().Delimiter; }
+  std::string_view Info() const { return codeBlock().Info; }
+  std::string_view Destination() const { return link().Destination; }
+  std::optional<std::string_view> Title() const { return link().Title; }
+
+  void SetLevel(int level) {
+    if (Type == NodeType::Heading) data_.heading.Level = level;
+  }
+  void SetListFlags(ListType flags) {
+    if (carriesList()) data_.list.ListFlags = flags;
+  }
+  void SetTight(bool tight) {
+    if (carriesList()) data_.list.Tight = tight;
+  }
+  void SetBulletChar(char bullet) {
+    if (carriesList()) data_.list.BulletChar = bullet;
+  }
+  void SetDelimiter(char delimiter) {
+    if (carriesList()) data_.list.Delimiter = delimiter;
+  }
+  void SetInfo(std::string_view info) {
+    if (Type == NodeType::CodeBlock) data_.codeBlock.Info = info;
+  }
+  void SetDestination(std::string_view destination) {
+    if (carriesLink()) data_.link.Destination = destination;
+  }
+  void SetTitle(std::optional<std::string_view> title) {
+    if (carriesLink()) data_.link.Title = title;
+  }
+
   // Unlinks `child` from wherever it is, then makes it this node's last child.
   void AppendChild(Node* child);
   // Takes this node out of its parent's children; its own children stay with it.
@@ -142,7 +163,57 @@ struct Node : HeadingData, ListData, CodeBlockData, LinkData, TableCellData {
   void Walk(const NodeVisitor& visitor);
   // "Name: 'literal'" for debugging; literals over 16 bytes are cut and marked "...".
   std::string String() const;
+
+ private:
+  // No two records are used by one kind, so they share their bytes; `Type` tells which one
+  // is live, and it never changes after the node is made.
+  union KindData {
+    char none;
+    HeadingData heading;
+    ListData list;
+    CodeBlockData codeBlock;
+    LinkData link;
+  };
+  static KindData emptyDataOf(NodeType type) {
+    switch (type) {
+      case NodeType::Heading:
+        return {.heading = {}};
+      case NodeType::List:
+      case NodeType::Item:
+        return {.list = {}};
+      case NodeType::CodeBlock:
+        return {.codeBlock = {}};
+      case NodeType::Link:
+      case NodeType::Image:
+        return {.link = {}};
+      default:
+        return {.none = 0};
+    }
+  }
+
+  bool carriesList() const { return Type == NodeType::List || Type == NodeType::Item; }
+  bool carriesLink() const { return Type == NodeType::Link || Type == NodeType::Image; }
+
+  static constexpr HeadingData noHeading{};
+  static constexpr ListData noList{};
+  static constexpr CodeBlockData noCodeBlock{};
+  static constexpr LinkData noLink{};
+  const HeadingData& heading() const {
+    return Type == NodeType::Heading ? data_.heading : noHeading;
+  }
+  const ListData& list() const { return carriesList() ? data_.list : noList; }
+  const CodeBlockData& codeBlock() const {
+    return Type == NodeType::CodeBlock ? data_.codeBlock : noCodeBlock;
+  }
+  const LinkData& link() const { return carriesLink() ? data_.link : noLink; }
+
+  KindData data_;
 };
+
+// A document of short lines holds millions of nodes (10 MB of "- a" lines make nearly eight
+// million: an item, a paragraph and a text each), so the node's size sets most of the
+// engine's memory: 240 bytes with every kind's fields in every node, 120 with them shared.
+static_assert(sizeof(Node) <= 128, "nodes are most of the memory of a document of short lines");
 
 // The depth-first walk of Node::Walk, for a visitor the compiler can see: the engine's own
 // walks call it directly, which spares a call through std::function at every visit.

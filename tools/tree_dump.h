@@ -71,26 +71,26 @@ inline void appendNodeLine(std::string& out, const Node& n) {
   appendQuoted(out, n.Literal);
   switch (n.Type) {
     case NodeType::Heading:
-      out += " level=" + std::to_string(n.Level);
+      out += " level=" + std::to_string(n.Level());
       break;
     case NodeType::List:
-      appendFlags(out, n.ListFlags);
-      out += n.Tight ? " tight=true" : " tight=false";
+      appendFlags(out, n.ListFlags());
+      out += n.Tight() ? " tight=true" : " tight=false";
       break;
     case NodeType::Item:
-      appendFlags(out, n.ListFlags);
+      appendFlags(out, n.ListFlags());
       out += " bullet=";
-      appendQuoted(out, std::string_view(&n.BulletChar, 1));
+      appendQuoted(out, std::string(1, n.BulletChar()));
       out += " delim=";
-      appendQuoted(out, std::string_view(&n.Delimiter, 1));
+      appendQuoted(out, std::string(1, n.Delimiter()));
       break;
     case NodeType::Link:
     case NodeType::Image:
       out += " dest=";
-      appendQuoted(out, n.Destination);
+      appendQuoted(out, n.Destination());
       out += " title=";
-      if (n.Title.has_value()) {
-        appendQuoted(out, *n.Title);
+      if (const auto title = n.Title(); title.has_value()) {
+        appendQuoted(out, *title);
       } else {
         out += "absent";
       }

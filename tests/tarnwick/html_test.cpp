@@ -30,27 +30,27 @@ class Builder {
   Node* P(std::string_view text) { return P({T(text)}); }
   Node* H(int level, std::string_view text) {
     Node* n = B(NodeType::Heading, {T(text)});
-    n->Level = level;
+    n->SetLevel(level);
     return n;
   }
   Node* L(bool tight, std::initializer_list<Node*> items, ListType flags = 0) {
     Node* n = B(NodeType::List, items);
-    n->Tight = tight;
-    n->ListFlags = flags;
+    n->SetTight(tight);
+    n->SetListFlags(flags);
     return n;
   }
   Node* I(std::initializer_list<Node*> kids) { return B(NodeType::Item, kids); }
   Node* Link(std::string_view dest, std::optional<std::string_view> title,
              std::initializer_list<Node*> kids) {
     Node* n = B(NodeType::Link, kids);
-    n->Destination = dest;
-    n->Title = title;
+    n->SetDestination(dest);
+    n->SetTitle(title);
     return n;
   }
   Node* Image(std::string_view dest, std::optional<std::string_view> title, std::string_view alt) {
     Node* n = B(NodeType::Image, {T(alt)});
-    n->Destination = dest;
-    n->Title = title;
+    n->SetDestination(dest);
+    n->SetTitle(title);
     return n;
   }
 
@@ -78,6 +78,10 @@ TEST(HTMLRenderer, BlocksAndTheirNewlines) {
   EXPECT_EQ(b.Doc({b.H(0, "h")}), "<h6>h</h6>\n");
   EXPECT_EQ(b.Doc({b.Leaf(NodeType::CodeBlock, "x < 1\n"), b.P("y")}),
             "<pre><code>x &lt; 1\n</code></pre>\n\n<p>y</p>\n");
+  // Only fenced code, which the parser does not read, gives a code block its info.
+  Node* fenced = b.Leaf(NodeType::CodeBlock, "x\n");
+  fenced->SetInfo("go\textra");
+  EXPECT_EQ(b.Doc({fenced}), "<pre><code class=\"language-go\">x\n</code></pre>\n");
   EXPECT_EQ(b.Doc({b.P("a"), b.B(NodeType::HorizontalRule), b.P("b")}),
             "<p>a</p>\n\n<hr>\n\n<p>b</p>\n");
   EXPECT_EQ(b.Doc({b.B(NodeType::HorizontalRule), b.P("b")}), "<hr>\n\n<p>b</p>\n");

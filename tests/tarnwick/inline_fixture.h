@@ -29,10 +29,10 @@ inline void appendInlines(std::string& out, const Node* parent) {
     auto target = [&](const char* tag) {
       out += tag;
       out += '(';
-      dump::appendEscaped(out, c->Destination);
-      if (c->Title.has_value()) {
+      dump::appendEscaped(out, c->Destination());
+      if (const auto title = c->Title(); title.has_value()) {
         out += '|';
-        dump::appendQuoted(out, *c->Title);
+        dump::appendQuoted(out, *title);
       }
       out += ')';
     };

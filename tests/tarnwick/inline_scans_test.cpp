@@ -213,7 +213,7 @@ TEST(InlineScans, HandlersOutsideAParseScanPlainly) {
   InlineResult r = link(*p, other, 0);
   EXPECT_EQ(r.consumed, other.size());
   ASSERT_NE(r.node, nullptr);
-  EXPECT_EQ(r.node->Destination, "/y");
+  EXPECT_EQ(r.node->Destination(), "/y");
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ TEST(Nesting, SixteenNestedLinksDropTheInnermostText) {
   int links = 0;
   while (n != nullptr && n->Type == NodeType::Link) {
     ++links;
-    EXPECT_EQ(n->Destination, "/u");
+    EXPECT_EQ(n->Destination(), "/u");
     n = n->LastChild;
   }
   EXPECT_EQ(links, 16);

@@ -1,7 +1,10 @@
-// The document tree: linking, the walk's visits and the debugging string.
+// The document tree: linking, the walk's visits, the per-kind data, the release of nodes
+// and the debugging string.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tarnwick/node.h"
@@ -32,6 +35,23 @@ TEST(Walk, LeafIsVisitedOnce) {
   para->AppendChild(leaf);
   EXPECT_EQ(visits(leaf), (V{"Text+"}));
   EXPECT_EQ(visits(para), (V{"Paragraph+", "Text+", "Paragraph-"}));
+}
+
+// A walk from a node inside a tree covers that node's subtree and never goes on to its
+// siblings or up to its parent.
+TEST(Walk, FromAnInnerNodeStaysInsideIt) {
+  Tree t;
+  Node* doc = t.NewNode(NodeType::Document);
+  Node* quote = t.NewNode(NodeType::BlockQuote);
+  Node* para = t.NewNode(NodeType::Paragraph);
+  Node* rule = t.NewNode(NodeType::HorizontalRule);
+  doc->AppendChild(quote);
+  doc->AppendChild(rule);
+  quote->AppendChild(para);
+  para->AppendChild(t.NewNode(NodeType::Text));
+  doc->AppendChild(t.NewNode(NodeType::CodeBlock));
+  EXPECT_EQ(visits(quote), (V{"BlockQuote+", "Paragraph+", "Text+", "Paragraph-", "BlockQuote-"}));
+  EXPECT_EQ(visits(rule), (V{"HorizontalRule+"}));
 }
 
 TEST(Walk, SkipLeavesOutChildrenAndTheLeavingVisit) {
@@ -109,15 +129,20 @@ TEST(Tree, ReleaseForgetsOnlyWhatCameAfterTheMark) {
     const Tree::Mark mark = t.Now();
     Node* first = nullptr;
     for (int i = 0; i < 100000; ++i) {
-      Node* n = t.NewNode(NodeType::Emph);
+      Node* n = t.NewNode(NodeType::Link);
       EXPECT_EQ(n->FirstChild, nullptr);
       EXPECT_TRUE(n->Literal.empty());
+      EXPECT_EQ(n->Title(), std::nullopt);
       n->Literal = "gone";
+      n->SetTitle("gone");
       if (first == nullptr) first = n;
     }
     t.Release(mark);
-    // The next node takes the place of the first one let go.
-    EXPECT_EQ(t.NewNode(NodeType::Text), first);
+    // The next node takes the place of the first one let go, with nothing left of it.
+    Node* next = t.NewNode(NodeType::Image);
+    EXPECT_EQ(next, first);
+    EXPECT_TRUE(next->Literal.empty());
+    EXPECT_EQ(next->Title(), std::nullopt);
   }
   for (Node* n : kept)
     ASSERT_EQ(n->Literal, "kept");
@@ -151,6 +176,28 @@ TEST(AppendChild, MovingANodeRelinksItsOldNeighbours) {
   EXPECT_EQ(visits(b), (V{"Paragraph+", "Text+", "Text+", "Text+", "Paragraph-"}));
 }
 
+TEST(Unlink, TakesTheWholeSubtreeOutAndLeavesTheRestWalkable) {
+  Tree t;
+  Node* doc = t.NewNode(NodeType::Document);
+  Node* list = t.NewNode(NodeType::List);
+  Node* item = t.NewNode(NodeType::Item);
+  doc->AppendChild(t.NewNode(NodeType::Paragraph));
+  doc->AppendChild(list);
+  doc->AppendChild(t.NewNode(NodeType::HorizontalRule));
+  list->AppendChild(item);
+  list->Unlink();
+  EXPECT_EQ(list->Parent, nullptr);
+  EXPECT_EQ(list->Prev, nullptr);
+  EXPECT_EQ(list->Next, nullptr);
+  EXPECT_EQ(item->Parent, list);
+  EXPECT_EQ(visits(doc),
+            (V{"Document+", "Paragraph+", "Paragraph-", "HorizontalRule+", "Document-"}));
+  EXPECT_EQ(visits(list), (V{"List+", "Item+", "Item-", "List-"}));
+  // A node without a parent is left as it is.
+  list->Unlink();
+  EXPECT_EQ(visits(list), (V{"List+", "Item+", "Item-", "List-"}));
+}
+
 TEST(NodeString, CutsLiteralsLongerThanSixteenBytes) {
   Tree t;
   Node* n = t.NewNode(NodeType::Text);
@@ -176,12 +223,44 @@ TEST(NodeTypeString, NamesAllTwentyFourKinds) {
   EXPECT_EQ(String(static_cast<NodeType>(24)), "");
 }
 
-TEST(Node, TitleAbsentDiffersFromEmpty) {
+// The per-kind data shares one place in the node: a kind reads the values written to the
+// fields it carries, and every other field keeps reading empty whatever is written to it.
+TEST(Node, KindDataStaysWithTheKindsThatCarryIt) {
   Tree t;
-  Node* img = t.NewNode(NodeType::Image);
-  EXPECT_FALSE(img->Title.has_value());
-  img->Title = std::string_view();
-  EXPECT_TRUE(img->Title.has_value());
+  for (std::size_t i = 0; i < kNodeTypeCount; ++i) {
+    const auto type = static_cast<NodeType>(i);
+    SCOPED_TRACE(String(type));
+    Node* n = t.NewNode(type);
+    EXPECT_EQ(n->Level(), 0);
+    EXPECT_EQ(n->ListFlags(), 0u);
+    EXPECT_FALSE(n->Tight());
+    EXPECT_EQ(n->BulletChar(), 0);
+    EXPECT_EQ(n->Delimiter(), 0);
+    EXPECT_EQ(n->Info(), "");
+    EXPECT_EQ(n->Destination(), "");
+    EXPECT_EQ(n->Title(), std::nullopt);
+
+    n->SetLevel(3);
+    n->SetListFlags(ListOrdered | ListItemLast);
+    n->SetTight(true);
+    n->SetBulletChar('-');
+    n->SetDelimiter('.');
+    n->SetInfo("go");
+    n->SetDestination("/u");
+    n->SetTitle("t");
+    const bool heading = type == NodeType::Heading;
+    const bool list = type == NodeType::List || type == NodeType::Item;
+    const bool code = type == NodeType::CodeBlock;
+    const bool link = type == NodeType::Link || type == NodeType::Image;
+    EXPECT_EQ(n->Level(), heading ? 3 : 0);
+    EXPECT_EQ(n->ListFlags(), list ? ListOrdered | ListItemLast : 0u);
+    EXPECT_EQ(n->Tight(), list);
+    EXPECT_EQ(n->BulletChar(), list ? '-' : 0);
+    EXPECT_EQ(n->Delimiter(), list ? '.' : 0);
+    EXPECT_EQ(n->Info(), code ? "go" : "");
+    EXPECT_EQ(n->Destination(), link ? "/u" : "");
+    EXPECT_EQ(n->Title(), link ? std::optional<std::string_view>("t") : std::nullopt);
+  }
 }
 
 }  // namespace
