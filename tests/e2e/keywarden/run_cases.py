@@ -133,7 +133,7 @@ class Keywarden(unittest.TestCase):
             self.assertFatal(self.run_with(stdin, kind="none"),
                              f"^open {SECRET_PATH}: No such file or directory$")
         self.assertFatal(self.run_with(key(SECRET), kind="dir"),
-                         f"^read {SECRET_PATH}: Is a directory$")
+                         f"^read {SECRET_PATH}: not a regular file$")
 
     def test_undecodable_envelope_ends_before_the_secret_is_read(self):
         # A named pipe as the secret: a run that opened it would hang until the timeout.
