@@ -9,7 +9,8 @@ namespace pagewright {
 
 // Writes the stamp, the `parts` one after the other and a line feed to `fd`. The line is put
 // together in a fixed buffer on the stack (a longer one is cut), so that it can be written when
-// memory has run out.
+// memory has run out. The one allocation left is the C library's own, when it first loads the
+// zone rules for the stamp.
 void logLine(int fd, std::initializer_list<std::string_view> parts) noexcept;
 
 }  // namespace pagewright
