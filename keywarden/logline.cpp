@@ -34,12 +34,13 @@ void logLine(int fd, std::string_view message) noexcept {
   do {
     n = ::writev(fd, parts, 3);
   } while (n < 0 && errno == EINTR);
-  if (n < 0) return;
-  std::size_t done = static_cast<std::size_t>(n);
+  // Whatever the reason, writeAll tries once more and waits out a non-blocking descriptor.
+  std::size_t done = n < 0 ? 0 : static_cast<std::size_t>(n);
   for (const iovec& p : parts) {
     const std::size_t skip = done < p.iov_len ? done : p.iov_len;
     done -= skip;
-    writeAll(fd, std::string_view(static_cast<const char*>(p.iov_base) + skip, p.iov_len - skip));
+    const std::string_view rest(static_cast<const char*>(p.iov_base) + skip, p.iov_len - skip);
+    if (writeAll(fd, rest) != 0) return;  // nowhere is left to report a failed log write
   }
 }
 

@@ -1,76 +1,52 @@
 // pagewright: the page function. Reads a Markdown document on standard input and writes it as
-// sanitised HTML, followed by one line feed, on standard output. It always exits with status 0:
-// read and write errors end the input or the output, they are not reported.
-#include <cerrno>
+// sanitised HTML, followed by one line feed, on standard output, with exit status 0. A run that
+// cannot deliver the whole page (a failed read or write, memory that runs out) says so instead:
+// one stamped line on standard error and exit status 1, never a page made from a cut document.
+#include <unistd.h>
+
 #include <csignal>
-#include <cstdlib>
-#include <memory>
+#include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "pagewright/io.h"
+#include "pagewright/logline.h"
 #include "pagewright/page.h"
 
 namespace {
 
-// A byte buffer that grows without zero-filling what the next read overwrites anyway.
-struct Input {
-  std::unique_ptr<char, decltype(&std::free)> data{nullptr, &std::free};
-  std::size_t size = 0;
-
-  std::string_view view() const { return {data.get(), size}; }
-  void release() {
-    data.reset();
-    size = 0;
-  }
-};
-
-// Everything that arrives before end of input or a read error.
-Input readAll(int fd) {
-  Input in;
-  std::size_t capacity = 64 * 1024;
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    capacity = static_cast<std::size_t>(st.st_size) + 1;  // one more read sees the end
-  }
-  for (;;) {
-    if (in.data == nullptr || in.size == capacity) {
-      if (in.data != nullptr) capacity *= 2;
-      char* grown = static_cast<char*>(std::realloc(in.data.get(), capacity));
-      if (grown == nullptr) break;  // what has arrived so far is the input
-      in.data.release();
-      in.data.reset(grown);
-    }
-    ssize_t n = ::read(fd, in.data.get() + in.size, capacity - in.size);
-    if (n > 0) {
-      in.size += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
-  }
-  return in;
+int fail(std::string_view operation, int error) noexcept {
+  pagewright::logLine(STDERR_FILENO, {operation, ": ", std::strerror(error)});
+  return 1;
 }
 
-void writeAll(int fd, std::string_view s) {
-  while (!s.empty()) {
-    ssize_t n = ::write(fd, s.data(), s.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    s.remove_prefix(static_cast<std::size_t>(n));
+int run() {
+  pagewright::Input input;
+  if (const int error = pagewright::readAll(STDIN_FILENO, input); error != 0) {
+    return fail("read standard input", error);
   }
+  const std::string page = pagewright::Page(input.view(), [&input] { input.release(); });
+  if (const int error = pagewright::writeAll(STDOUT_FILENO, page); error != 0) {
+    return fail("write standard output", error);
+  }
+  return 0;
 }
 
 }  // namespace
 
 int main() {
-  // A reader that goes away must not kill us with a signal; the write just fails.
+  // A reader that goes away must not kill us with a signal: the write fails and is reported.
   std::signal(SIGPIPE, SIG_IGN);
-  Input input = readAll(STDIN_FILENO);
-  std::string page = pagewright::Page(input.view(), [&input] { input.release(); });
-  writeAll(STDOUT_FILENO, page);
-  return 0;
+  // Nothing is written before the page is whole, so running out of memory leaves standard output
+  // empty. Unwinding gives the document's memory back before the line is logged. What other
+  // exceptions say is not logged: it might hold document bytes.
+  try {
+    return run();
+  } catch (const std::bad_alloc&) {
+    pagewright::logLine(STDERR_FILENO, {"out of memory"});
+  } catch (...) {
+    pagewright::logLine(STDERR_FILENO, {"internal error"});
+  }
+  return 1;
 }

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -45,7 +47,11 @@ class KeyCheck : public testing::Test {
   }
 
   Env env(Outcome& r) {
-    return Env{path_, [&r](std::string_view s) { r.out += s; },
+    return Env{path_,
+               [&r, this](std::string_view s) {
+                 if (outError_ == 0) r.out += s;
+                 return outError_;
+               },
                [&r](std::string_view s) { r.logs.emplace_back(s); }};
   }
 
@@ -63,6 +69,7 @@ class KeyCheck : public testing::Test {
 
   fs::path dir_;
   std::string path_;
+  int outError_ = 0;  // what writing the answer fails with; 0 for success
 };
 
 types::HeaderTable keyHeader(std::vector<std::string> values) {
@@ -134,19 +141,59 @@ TEST_F(KeyCheck, UnreadableSecretFailsWithoutAnswer) {
     std::string path;
     std::string log;
   };
-  fs::create_directory(dir_ / "dir");
+  const std::string dir = (dir_ / "dir").string();
+  const std::string fifo = (dir_ / "fifo").string();
+  const std::string zero = (dir_ / "zero").string();
+  const std::string large = (dir_ / "large").string();
+  const std::string huge = (dir_ / "huge").string();
+  fs::create_directory(dir);
+  // A named pipe nobody writes: a run that waited for a writer would hang here.
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", zero);
+  std::ofstream(large, std::ios::binary) << std::string(kSecretSizeLimit + 1, 'k');
+  std::ofstream(huge, std::ios::binary).close();
+  fs::resize_file(huge, std::uintmax_t{1} << 30);  // sparse: takes no room on the disk
+  const std::string kLimit = std::to_string(kSecretSizeLimit);
   const Unreadable cases[] = {
       {path_, "open " + path_ + ": No such file or directory"},
-      {(dir_ / "dir").string(), "read " + (dir_ / "dir").string() + ": Is a directory"},
       {(dir_ / "none" / "x").string(), "open " + (dir_ / "none" / "x").string() + ": No such"},
+      {dir, "read " + dir + ": not a regular file"},
+      {fifo, "read " + fifo + ": not a regular file"},
+      {zero, "read " + zero + ": not a regular file"},
+      {large, "read " + large + ": larger than " + kLimit + " bytes"},
+      {huge, "read " + huge + ": larger than " + kLimit + " bytes"},
   };
   for (const Unreadable& c : cases) {
     path_ = c.path;
     const Outcome r = handleWith(keyHeader({"s3cret"}));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    ASSERT_EQ(r.logs.size(), 1U);
+    EXPECT_EQ(r.status, 1) << c.path;
+    EXPECT_EQ(r.out, "") << c.path;
+    ASSERT_EQ(r.logs.size(), 1U) << c.path;
     EXPECT_EQ(r.logs[0].rfind(c.log, 0), 0U) << r.logs[0];
+  }
+}
+
+TEST_F(KeyCheck, SecretThroughLinksAndUpToTheLimitIsRead) {
+  // Secret stores mount the file through a chain of relative links.
+  const std::string padded = "s3cret" + std::string(kSecretSizeLimit - 6, ' ');
+  fs::create_directory(dir_ / "..2026_01_01");
+  std::ofstream(dir_ / "..2026_01_01" / "secret_api_key", std::ios::binary) << padded;
+  fs::create_directory_symlink("..2026_01_01", dir_ / "..data");
+  fs::create_symlink("..data/secret_api_key", path_);
+  const Outcome r = handleWith(keyHeader({"s3cret"}));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kUnlocked);
+  EXPECT_EQ(r.logs, std::vector<std::string>{std::string(kChecked)});
+}
+
+TEST_F(KeyCheck, FailedAnswerIsAFailedRun) {
+  for (const std::string secret : {"s3cret", ""}) {
+    writeSecret(secret);
+    outError_ = ENOSPC;
+    const Outcome r = handleWith(keyHeader({"s3cret"}));
+    EXPECT_EQ(r.status, 1);
+    ASSERT_EQ(r.logs.size(), 2U);
+    EXPECT_EQ(r.logs[1], "write standard output: No space left on device");
   }
 }
 

@@ -1,9 +1,8 @@
 #!/usr/bin/env python3
 """Runs the keywarden program as the function host does: the envelope through a pipe on standard
 input, the answer read from standard output, the log from standard error, and the secret file at
-its real path. Each run gets a private mount namespace in which a tmpfs covers /run and a
-temporary folder of the test is bound onto /run/secrets, so the machine's own /run is never
-touched. Exits 77 (skipped) when user namespaces are not available.
+its real path (secret_mount.py: a private mount namespace per run). Exits 77 (skipped) when user
+namespaces are not available.
 
 Usage: run_cases.py KEYWARDEN
 """
@@ -13,10 +12,11 @@ import datetime
 import json
 import os
 import re
-import subprocess
 import sys
 import tempfile
 import unittest
+
+from secret_mount import in_namespace, namespaces_work
 
 UNLOCKED = b"Unlocked the function!\n"
 DENIED = b"Access denied!\n"
@@ -25,27 +25,7 @@ CHECKED = "checking the API key of a request"
 SECRET_PATH = "/run/secrets/secret_api_key"
 STAMP = r"\d{4}/\d\d/\d\d \d\d:\d\d:\d\d "
 
-MOUNT_AND_RUN = (
-    'mount -t tmpfs tmpfs /run && mkdir /run/secrets && mount --bind "$1" /run/secrets '
-    '&& shift && exec "$@"'
-)
-
 BINARY = None
-
-
-def in_namespace(argv, secret_dir, stdin, env=None, timeout=120):
-    cmd = ["unshare", "--user", "--map-root-user", "--mount", "sh", "-c", MOUNT_AND_RUN, "sh",
-           secret_dir] + argv
-    return subprocess.run(cmd, input=stdin, capture_output=True, timeout=timeout, env=env)
-
-
-def namespaces_work():
-    with tempfile.TemporaryDirectory() as d:
-        try:
-            r = in_namespace(["true"], d, b"", timeout=30)
-        except (OSError, subprocess.SubprocessError):
-            return False
-        return r.returncode == 0
 
 
 def envelope(header=None, raw=None):
@@ -133,7 +113,7 @@ class Keywarden(unittest.TestCase):
             self.assertFatal(self.run_with(stdin, kind="none"),
                              f"^open {SECRET_PATH}: No such file or directory$")
         self.assertFatal(self.run_with(key(SECRET), kind="dir"),
-                         f"^read {SECRET_PATH}: Is a directory$")
+                         f"^read {SECRET_PATH}: not a regular file$")
 
     def test_undecodable_envelope_ends_before_the_secret_is_read(self):
         # A named pipe as the secret: a run that opened it would hang until the timeout.

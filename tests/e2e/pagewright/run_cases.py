@@ -5,8 +5,9 @@ A case file holds cases separated by lines of exactly "====". Each case is a Mar
 a line of exactly "----", and the expected output. Every line feed before a separator line
 belongs to the text above it; write "\\n", "\\t", "\\r", "\\0" or "\\xHH" for bytes that are
 hard to see or type.
-Besides the cases, the program's process contract is checked: exit status 0 always, exactly
-one line feed added, a closed standard input or output does not upset it.
+Besides the cases, the program's process contract is checked: exit status 0, nothing on
+standard error, exactly one line feed added, and an input that ends at once is the empty
+document. Runs that fail are the failure tests' business (tests/e2e/failure).
 """
 import os
 import re
@@ -65,16 +66,7 @@ def main():
     os.close(r)
     if no_stdin.returncode != 0 or no_stdin.stdout != b"\n":
         failures += 1
-        print(f"FAIL closed standard input: {no_stdin!r}")
-    # A reader that has gone away: the write fails, the program still exits 0 (no SIGPIPE).
-    r, w = os.pipe()
-    os.close(r)
-    big = b"word " * 200000
-    gone = subprocess.run([binary], input=big, stdout=w, stderr=subprocess.PIPE, timeout=30)
-    os.close(w)
-    if gone.returncode != 0:
-        failures += 1
-        print(f"FAIL closed standard output: status {gone.returncode}")
+        print(f"FAIL standard input at its end: {no_stdin!r}")
 
     print(f"{count} cases, {failures} failures")
     return 1 if failures else 0

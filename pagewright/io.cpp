@@ -1,0 +1,87 @@
+// Reading and writing through read(2) and write(2), and poll(2) for descriptors that the host
+// made non-blocking.
+#include "pagewright/io.h"
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+namespace pagewright {
+namespace {
+
+constexpr std::size_t kFirstChunk = 64 * 1024;
+
+// A descriptor with O_NONBLOCK answers EAGAIN instead of waiting; wait here instead. Returns 0
+// when `fd` is ready (or has an error or hang-up for the next call to report), else the errno.
+int waitFor(int fd, short events) noexcept {
+  pollfd p{fd, events, 0};
+  while (::poll(&p, 1, -1) < 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+bool wouldBlock(int error) noexcept {
+  return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+// The room to read into first: a regular file announces its size, so one read of the right size
+// and one more to see the end suffice.
+std::size_t firstCapacity(int fd) noexcept {
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    return static_cast<std::size_t>(st.st_size) + 1;
+  }
+  return kFirstChunk;
+}
+
+void grow(Input& in, std::size_t capacity) {
+  char* grown = static_cast<char*>(std::realloc(in.data.get(), capacity));
+  if (grown == nullptr) throw std::bad_alloc();
+  in.data.release();
+  in.data.reset(grown);
+}
+
+}  // namespace
+
+int readAll(int fd, Input& in) {
+  std::size_t capacity = firstCapacity(fd);
+  grow(in, capacity);
+  for (;;) {
+    if (in.size == capacity) {
+      capacity *= 2;
+      grow(in, capacity);
+    }
+    const ssize_t n = ::read(fd, in.data.get() + in.size, capacity - in.size);
+    if (n > 0) {
+      in.size += static_cast<std::size_t>(n);
+    } else if (n == 0) {
+      return 0;
+    } else if (wouldBlock(errno)) {
+      if (const int error = waitFor(fd, POLLIN); error != 0) return error;
+    } else if (errno != EINTR) {
+      return errno;
+    }
+  }
+}
+
+int writeAll(int fd, std::string_view bytes) noexcept {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      return EIO;  // no progress and no reason given: retrying could spin for ever
+    } else if (wouldBlock(errno)) {
+      if (const int error = waitFor(fd, POLLOUT); error != 0) return error;
+    } else if (errno != EINTR) {
+      return errno;
+    }
+  }
+  return 0;
+}
+
+}  // namespace pagewright
