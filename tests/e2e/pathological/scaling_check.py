@@ -2,7 +2,7 @@
 """Times a program on the adversarial input families at n, 2n and 4n bytes and fails when one
 of them grows faster than linearly or costs far more than ordinary Markdown of the same size.
 
-The families come from the shared generator module (pathological.py, given by --families). Each
+The families come from families.py beside this script (or the module given by --families). Each
 run gets its input on standard input and its output goes to a scratch file; a run's time is the
 best of --repeat runs, less the program's time on empty input. A family fails when:
   - a run exceeds --timeout seconds or exits with a status other than 0;
@@ -12,7 +12,7 @@ best of --repeat runs, less the program's time on empty input. A family fails wh
     floor, if that is larger).
 The last line reads "P passed, F failed"; the exit status is 1 when F > 0.
 
-Usage: scaling_check.py --families PATHOLOGICAL_PY --n N [options] PROGRAM
+Usage: scaling_check.py --n N [options] PROGRAM
 """
 
 import argparse
@@ -29,9 +29,9 @@ BASELINE = "baseline_mixed"
 
 
 def load_families(path):
-    found = importlib.util.spec_from_file_location("pathological", path)
+    found = importlib.util.spec_from_file_location("families", path)
     module = importlib.util.module_from_spec(found)
-    sys.modules["pathological"] = module  # its dataclasses look their module up by name
+    sys.modules["families"] = module  # its dataclasses look their module up by name
     found.loader.exec_module(module)
     return module.FAMILIES
 
@@ -163,7 +163,8 @@ def report(program, startup, rows, verdicts, args):
 def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     p.add_argument("program")
-    p.add_argument("--families", required=True, help="path of pathological.py")
+    p.add_argument("--families", default=os.path.join(os.path.dirname(__file__), "families.py"),
+                   help="path of the families module (default: families.py beside this script)")
     p.add_argument("--n", type=int, required=True)
     p.add_argument("--repeat", type=int, default=3, help="runs per size, best kept")
     p.add_argument("--timeout", type=float, default=20.0, help="seconds per run")
