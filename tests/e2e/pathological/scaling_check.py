@@ -9,7 +9,7 @@ best of --repeat runs, less the program's time on empty input. A family fails wh
   - t(4n) / t(n) exceeds --max-growth (4 is linear, 16 quadratic), judged only once t(n) is
     above the noise floor, since small sizes measure start-up rather than growth;
   - t(4n) exceeds --max-vs-baseline times the baseline_mixed family's t(4n) (or the noise
-    floor, if that is larger).
+    floor, if that is larger); --max-vs-baseline 0 leaves this check out.
 The last line reads "P passed, F failed"; the exit status is 1 when F > 0.
 
 Usage: scaling_check.py --n N [options] PROGRAM
@@ -116,7 +116,7 @@ def judge(rows, args):
         problems = []
         if growth is not None and growth > args.max_growth:
             problems.append("grows %.1fx from n to 4n" % growth)
-        if versus is not None and versus > args.max_vs_baseline:
+        if versus is not None and args.max_vs_baseline and versus > args.max_vs_baseline:
             problems.append("%.1fx the baseline" % versus)
         if problems:
             verdicts[name] = (growth, versus, "FAIL: " + ", ".join(problems), True)
