@@ -1,5 +1,6 @@
-# Installs the programs, and the libraries with their headers, an exported CMake package
-# (namespace pw::) and one pkg-config file per library, so another program can link them.
+# Installs the programs, and the libraries with their public headers (pw_public_headers in each
+# library's CMakeLists.txt), an exported CMake package (namespace pw::) and one pkg-config file
+# per library, so another program can link them.
 include(CMakePackageConfigHelpers)
 
 # name | description | libraries it links, in link order | pkg-config modules it needs
@@ -20,8 +21,11 @@ foreach(entry IN LISTS PW_LIBRARIES)
   list(GET fields 2 libs)
   list(GET fields 3 PC_REQUIRES)
   list(APPEND pw_installed_targets ${name})
-  install(DIRECTORY ${CMAKE_SOURCE_DIR}/${name}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${name}
-          FILES_MATCHING PATTERN "*.h")
+  get_target_property(public_headers ${name} HEADER_SET)
+  if(NOT public_headers)
+    message(FATAL_ERROR "${name} lists no public headers: call pw_public_headers in "
+                        "${name}/CMakeLists.txt")
+  endif()
   set(PC_NAME ${name})
   string(REPLACE " " " -l" PC_LIBS "-l${libs}")
   configure_file(${CMAKE_SOURCE_DIR}/cmake/library.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/${name}.pc @ONLY)
@@ -31,6 +35,7 @@ endforeach()
 
 install(TARGETS ${pw_installed_targets} pw_options EXPORT pagewright_keywardenTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${CMAKE_BINARY_DIR}/include/pagewright_keywarden/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pagewright_keywarden)

@@ -31,6 +31,14 @@ function(pw_add_library name)
   target_compile_features(${name} PUBLIC cxx_std_20)
 endfunction()
 
+# pw_public_headers(name HEADERS...) : the headers of library `name` that a caller includes,
+# with every header of the package that they include in turn. They are installed; the other
+# headers of the folder are the library's inside and stay in the source tree. Each installed
+# header must compile on its own (tests/install checks the installed copies).
+function(pw_public_headers name)
+  target_sources(${name} PUBLIC FILE_SET HEADERS BASE_DIRS ${CMAKE_SOURCE_DIR} FILES ${ARGN})
+endfunction()
+
 # pw_add_program(name SOURCES...) : a program, linked statically when asked.
 function(pw_add_program name)
   add_executable(${name} ${ARGN})

@@ -34,10 +34,12 @@ bool isURLAttribute(std::string_view key) {
   return key == "href" || key == "src" || key == "cite";
 }
 
+// Values are judged by RE2, the engine of record, never by the ASCII matchers the sanitiser
+// answers most values with: a matcher that accepts what RE2 rejects must show here.
 bool passes(const attrTable& rules, const Attribute& a) {
   const auto rule = rules.find(a.Key);
   return rule != rules.end() &&
-         (rule->second.regexp == nullptr || rule->second.regexp->Match(a.Val));
+         (rule->second.regexp == nullptr || rule->second.regexp->MatchRE2(a.Val));
 }
 
 std::string tagText(const Token& t) {

@@ -1,6 +1,7 @@
 // What sanitised HTML must satisfy whatever the input was, checked by tokenizing it again: only
-// elements and attributes the policy allows, values that pass their patterns, and link and
-// image addresses that a browser would read as relative or as one of the allowed schemes.
+// elements and attributes the policy allows, values that their patterns accept (as RE2 reads
+// them, not the sanitiser's fast matchers), and link and image addresses that a browser would
+// read as relative or as one of the allowed schemes.
 #pragma once
 
 #include <string_view>

@@ -11,18 +11,20 @@
 
 #include "charref/charref.h"
 
-#include "tests/testdata.h"
-
 namespace {
 
 using charref::Decode;
 using charref::Mode;
 using nlohmann::json;
 
+// The file's tests; none, after a failure, when it cannot be read.
 json LoadTests(const std::string& file) {
-  const std::string path = std::string(PW_TESTDATA_DIR) + "/html5lib-tests/" + file;
+  const std::string path = std::string(PW_HTML5LIB_DIR) + "/" + file;
   std::ifstream in(path, std::ios::binary);
-  if (!in) ADD_FAILURE() << "cannot read " << path;
+  if (!in) {
+    ADD_FAILURE() << "cannot read " << path;
+    return json::array();
+  }
   std::stringstream buf;
   buf << in.rdbuf();
   return json::parse(buf.str())["tests"];
@@ -78,19 +80,16 @@ Counts RunFile(const std::string& file) {
 }
 
 TEST(CharrefHtml5lib, NamedEntities) {
-  PW_REQUIRE_TESTDATA();
   const Counts c = RunFile("namedEntities.test");
   EXPECT_EQ(c.text, 4210);
 }
 
 TEST(CharrefHtml5lib, NumericEntities) {
-  PW_REQUIRE_TESTDATA();
   const Counts c = RunFile("numericEntities.test");
   EXPECT_EQ(c.text, 336);
 }
 
 TEST(CharrefHtml5lib, Entities) {
-  PW_REQUIRE_TESTDATA();
   const Counts c = RunFile("entities.test");
   EXPECT_EQ(c.text, 71);
   EXPECT_EQ(c.attribute, 9);

@@ -1,5 +1,4 @@
-// Conformance of the tokenizer against the html5lib tokenizer tests, read in place from the
-// shared test data.
+// Conformance of the tokenizer against the html5lib tokenizer tests (tests/data/html5lib).
 //
 // Tests that start in the data state run as they are. Tests that start only in RCDATA, RAWTEXT,
 // script data or PLAINTEXT are run behind a start tag of an element that enters that state (the
@@ -25,13 +24,11 @@
 
 #include "htmltok/tokenizer.h"
 
-#include "tests/testdata.h"
-
 namespace {
 
 using json = nlohmann::ordered_json;  // attribute objects keep their source order
 
-const std::filesystem::path kDir = std::filesystem::path(PW_TESTDATA_DIR) / "html5lib-tests";
+const std::filesystem::path kDir = PW_HTML5LIB_DIR;
 
 const std::vector<std::string> kFiles = {
     "contentModelFlags.test",
@@ -379,7 +376,6 @@ void report(const std::string& title, const Tally& t) {
 }
 
 TEST(Html5libTokenizer, DataState) {
-  PW_REQUIRE_TESTDATA();
   Runner r;
   Tally t;
   for (const std::string& f : kFiles)
@@ -389,7 +385,6 @@ TEST(Html5libTokenizer, DataState) {
 }
 
 TEST(Html5libTokenizer, OtherStatesBehindStartTag) {
-  PW_REQUIRE_TESTDATA();
   Runner r;
   Tally t;
   for (const std::string& f : kFiles)

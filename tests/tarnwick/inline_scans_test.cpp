@@ -1,5 +1,5 @@
 // The inline scan memory must not change a single byte: every tree built with it equals the
-// tree built by the plain scans, on the adversarial families of the pathological tool and on
+// tree built by the plain scans, on the adversarial families (tests/e2e/pathological) and on
 // random texts made of the inline syntax's pieces.
 #include <gtest/gtest.h>
 
@@ -36,8 +36,8 @@ struct FamilyInput {
   std::string bytes;
 };
 
-// The inputs of the pathological tool's families at the sizes given, made by one run of the
-// tool's generators; empty when the tool cannot run.
+// The inputs of the adversarial families at the sizes given, made by one run of their
+// generators; empty when they cannot run.
 std::vector<FamilyInput> families(const std::vector<std::string>& names,
                                   const std::vector<int>& sizes) {
   std::string list, ns;
@@ -46,7 +46,7 @@ std::vector<FamilyInput> families(const std::vector<std::string>& names,
   for (int n : sizes)
     ns += std::to_string(n) + ",";
   const std::string script =
-      "import sys; sys.path.insert(0, sys.argv[1]); import pathological as p\n"
+      "import sys; sys.path.insert(0, sys.argv[1]); import families as p\n"
       "for f in [" +
       list +
       "]:\n"
@@ -55,7 +55,7 @@ std::vector<FamilyInput> families(const std::vector<std::string>& names,
       "]:\n"
       "    b = p.FAMILIES[f].build(n)\n"
       "    sys.stdout.buffer.write(('%s %d %d\\n' % (f, n, len(b))).encode() + b)\n";
-  const std::string tools = std::string(PW_TESTDATA_DIR) + "/../tools";
+  const std::string tools = std::string(PW_SOURCE_DIR) + "/tests/e2e/pathological";
   const std::string cmd = "python3 -c \"" + script + "\" '" + tools + "' 2>/dev/null";
   std::vector<FamilyInput> out;
   FILE* f = popen(cmd.c_str(), "r");
@@ -98,7 +98,7 @@ TEST(InlineScans, SameTreesOnThePathologicalFamilies) {
                                                     "many_text_nodes",
                                                     "entity_long_name"},
                                                    {64, 700, 2000, 6000});
-  if (inputs.empty()) GTEST_SKIP() << "the pathological tool is not available";
+  ASSERT_FALSE(inputs.empty()) << "the family generators did not run";
   EXPECT_EQ(inputs.size(), 80u);
   for (const FamilyInput& in : inputs) {
     SCOPED_TRACE(in.name);

@@ -305,49 +305,81 @@ TEST(Parse, UserInformation) {
   });
 }
 
-// The parts Parse reports, for the fields a caller reads.
+// Every field Parse reports, for references that exercise each one. Fields left out of a case
+// are empty or false.
+struct Parts {
+  std::string_view Scheme = {};
+  std::string_view Opaque = {};
+  bool HasUser = false;
+  std::string_view User = {};
+  bool HasPassword = false;
+  std::string_view Password = {};
+  std::string_view Host = {};
+  std::string_view Path = {};
+  std::string_view RawPath = {};
+  std::string_view RawQuery = {};
+  bool ForceQuery = false;
+  std::string_view Fragment = {};
+};
+
+std::string describe(const Parts& p) {
+  std::string s;
+  auto text = [&s](std::string_view name, std::string_view v) {
+    s.append(name).append("=\"").append(v).append("\" ");
+  };
+  auto flag = [&s](std::string_view name, bool v) {
+    s.append(name).append(v ? "=true " : "=false ");
+  };
+  text("Scheme", p.Scheme);
+  text("Opaque", p.Opaque);
+  flag("HasUser", p.HasUser);
+  text("User", p.User);
+  flag("HasPassword", p.HasPassword);
+  text("Password", p.Password);
+  text("Host", p.Host);
+  text("Path", p.Path);
+  text("RawPath", p.RawPath);
+  text("RawQuery", p.RawQuery);
+  flag("ForceQuery", p.ForceQuery);
+  text("Fragment", p.Fragment);
+  return s;
+}
+
 TEST(Parse, Parts) {
-  auto u = Parse("HTTP://u:p%40@[::1%25eth0]:8080/a%2Fb?x=1#f%20g");
-  ASSERT_TRUE(u);
-  EXPECT_EQ(u->Scheme, "http");
-  EXPECT_TRUE(u->HasUser);
-  EXPECT_EQ(u->User, "u");
-  EXPECT_TRUE(u->HasPassword);
-  EXPECT_EQ(u->Password, "p@");
-  EXPECT_EQ(u->Host, "[::1%eth0]:8080");
-  EXPECT_EQ(u->Path, "/a/b");
-  EXPECT_EQ(u->RawPath, "/a%2Fb");
-  EXPECT_EQ(u->RawQuery, "x=1");
-  EXPECT_FALSE(u->ForceQuery);
-  EXPECT_EQ(u->Fragment, "f g");
-  EXPECT_EQ(u->Opaque, "");
-
-  auto m = Parse("mailto:a@b?subject=x");
-  ASSERT_TRUE(m);
-  EXPECT_EQ(m->Scheme, "mailto");
-  EXPECT_EQ(m->Opaque, "a@b");
-  EXPECT_EQ(m->RawQuery, "subject=x");
-  EXPECT_EQ(m->Host, "");
-  EXPECT_EQ(m->Path, "");
-
-  auto q = Parse("/p?");
-  ASSERT_TRUE(q);
-  EXPECT_TRUE(q->ForceQuery);
-  EXPECT_EQ(q->RawQuery, "");
-  EXPECT_EQ(q->RawPath, "");
-
-  auto r = Parse("//h");
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->Scheme, "");
-  EXPECT_EQ(r->Host, "h");
-  EXPECT_FALSE(r->HasUser);
-  EXPECT_EQ(r->Path, "");
-
-  auto p = Parse("a@b/c:d");  // no authority without "//": all of it is path
-  ASSERT_TRUE(p);
-  EXPECT_FALSE(p->HasUser);
-  EXPECT_EQ(p->Host, "");
-  EXPECT_EQ(p->Path, "a@b/c:d");
+  struct PartsCase {
+    std::string_view in;
+    Parts want;
+  };
+  const PartsCase cases[] = {
+      {"HTTP://u:p%40@[::1%25eth0]:8080/a%2Fb?x=1#f%20g",
+       {.Scheme = "http",
+        .HasUser = true,
+        .User = "u",
+        .HasPassword = true,
+        .Password = "p@",
+        .Host = "[::1%eth0]:8080",
+        .Path = "/a/b",
+        .RawPath = "/a%2Fb",
+        .RawQuery = "x=1",
+        .Fragment = "f g"}},
+      {"mailto:a@b?subject=x", {.Scheme = "mailto", .Opaque = "a@b", .RawQuery = "subject=x"}},
+      {"/p?", {.Path = "/p", .ForceQuery = true}},
+      {"//h", {.Host = "h"}},
+      {"//u@h/", {.HasUser = true, .User = "u", .Host = "h", .Path = "/"}},
+      {"//:@h/", {.HasUser = true, .HasPassword = true, .Host = "h", .Path = "/"}},
+      // No authority without "//": all of it is path.
+      {"a@b/c:d", {.Path = "a@b/c:d"}},
+      // RawPath only when the path as written is not its fresh encoding.
+      {"/a%20b", {.Path = "/a b"}},
+      {"/%7e", {.Path = "/~", .RawPath = "/%7e"}},
+  };
+  for (const PartsCase& c : cases) {
+    const std::optional<URL> u = Parse(c.in);
+    ASSERT_TRUE(u.has_value()) << c.in;
+    const Parts got{u->Scheme, u->Opaque, u->HasUser, u->User,     u->HasPassword, u->Password,
+                    u->Host,   u->Path,   u->RawPath, u->RawQuery, u->ForceQuery,  u->Fragment};
+    EXPECT_EQ(describe(got), describe(c.want)) << c.in;
+  }
 }
 
 // String on parts set by hand, where a caller may leave RawPath stale or skip a leading "/".

@@ -24,16 +24,28 @@ def unescape(text):
     return re.sub(r"\\(x[0-9a-fA-F]{2}|[ntr0\\])", rep, text).encode("latin-1")
 
 
+class CaseFileError(Exception):
+    pass
+
+
 def load_cases(path):
+    """The cases of one file as (label, input, expected output). A block without its "----"
+    line, or a file without cases, is an error: a case that cannot be read must not pass
+    unseen."""
     with open(path, encoding="utf-8") as f:
         text = f.read()
+    cases = []
     for n, block in enumerate(re.split(r"(?m)^====\n", text), 1):
+        label = f"{os.path.basename(path)}#{n}"
         parts = re.split(r"(?m)^----\n", block, maxsplit=1)
         if len(parts) != 2:
-            continue
+            raise CaseFileError(f"{label}: no line of exactly \"----\" in this case: {block[:80]!r}")
         md, want = parts
-        yield f"{os.path.basename(path)}#{n}", unescape(md.encode("utf-8").decode("latin-1")), \
-            unescape(want.encode("utf-8").decode("latin-1"))
+        cases.append((label, unescape(md.encode("utf-8").decode("latin-1")),
+                      unescape(want.encode("utf-8").decode("latin-1"))))
+    if not cases:
+        raise CaseFileError(f"{path}: no cases")
+    return cases
 
 
 def run(binary, data, **kw):
@@ -44,10 +56,18 @@ def main():
     binary, case_dir = sys.argv[1], sys.argv[2]
     failures = 0
     count = 0
-    for name in sorted(os.listdir(case_dir)):
-        if not name.endswith(".txt"):
+    files = sorted(name for name in os.listdir(case_dir) if name.endswith(".txt"))
+    if not files:
+        print(f"FAIL no case files in {case_dir}")
+        return 1
+    for name in files:
+        try:
+            cases = load_cases(os.path.join(case_dir, name))
+        except (CaseFileError, UnicodeDecodeError) as e:
+            failures += 1
+            print(f"FAIL {e}")
             continue
-        for label, md, want in load_cases(os.path.join(case_dir, name)):
+        for label, md, want in cases:
             count += 1
             got = run(binary, md)
             if got.returncode != 0 or got.stdout != want or got.stderr:

@@ -2,17 +2,17 @@
 """Times a program on the adversarial input families at n, 2n and 4n bytes and fails when one
 of them grows faster than linearly or costs far more than ordinary Markdown of the same size.
 
-The families come from the shared generator module (pathological.py, given by --families). Each
+The families come from families.py beside this script (or the module given by --families). Each
 run gets its input on standard input and its output goes to a scratch file; a run's time is the
 best of --repeat runs, less the program's time on empty input. A family fails when:
   - a run exceeds --timeout seconds or exits with a status other than 0;
   - t(4n) / t(n) exceeds --max-growth (4 is linear, 16 quadratic), judged only once t(n) is
     above the noise floor, since small sizes measure start-up rather than growth;
   - t(4n) exceeds --max-vs-baseline times the baseline_mixed family's t(4n) (or the noise
-    floor, if that is larger).
+    floor, if that is larger); --max-vs-baseline 0 leaves this check out.
 The last line reads "P passed, F failed"; the exit status is 1 when F > 0.
 
-Usage: scaling_check.py --families PATHOLOGICAL_PY --n N [options] PROGRAM
+Usage: scaling_check.py --n N [options] PROGRAM
 """
 
 import argparse
@@ -29,9 +29,9 @@ BASELINE = "baseline_mixed"
 
 
 def load_families(path):
-    found = importlib.util.spec_from_file_location("pathological", path)
+    found = importlib.util.spec_from_file_location("families", path)
     module = importlib.util.module_from_spec(found)
-    sys.modules["pathological"] = module  # its dataclasses look their module up by name
+    sys.modules["families"] = module  # its dataclasses look their module up by name
     found.loader.exec_module(module)
     return module.FAMILIES
 
@@ -116,7 +116,7 @@ def judge(rows, args):
         problems = []
         if growth is not None and growth > args.max_growth:
             problems.append("grows %.1fx from n to 4n" % growth)
-        if versus is not None and versus > args.max_vs_baseline:
+        if versus is not None and args.max_vs_baseline and versus > args.max_vs_baseline:
             problems.append("%.1fx the baseline" % versus)
         if problems:
             verdicts[name] = (growth, versus, "FAIL: " + ", ".join(problems), True)
@@ -163,7 +163,8 @@ def report(program, startup, rows, verdicts, args):
 def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     p.add_argument("program")
-    p.add_argument("--families", required=True, help="path of pathological.py")
+    p.add_argument("--families", default=os.path.join(os.path.dirname(__file__), "families.py"),
+                   help="path of the families module (default: families.py beside this script)")
     p.add_argument("--n", type=int, required=True)
     p.add_argument("--repeat", type=int, default=3, help="runs per size, best kept")
     p.add_argument("--timeout", type=float, default=20.0, help="seconds per run")
