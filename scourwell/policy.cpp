@@ -36,9 +36,10 @@ attrPolicyBuilder& attrPolicyBuilder::Matching(const Pattern& re) {
 Policy& attrPolicyBuilder::onElements(std::span<const std::string_view> names) {
   std::string buf;
   for (std::string_view name : names) {
-    attrTable& rules = p.elsAndAttrs[lowered(name, buf)];
+    elementRule& rule = p.ruleFor(lowered(name, buf));
+    rule.allowed = true;
     for (const std::string& attr : attrNames)
-      rules[attr] = attrPolicy{regexp};
+      rule.attrs[attr] = attrPolicy{regexp};
   }
   return p;
 }
@@ -49,18 +50,18 @@ Policy& attrPolicyBuilder::Globally() {
   return p;
 }
 
-void Policy::initTables() {
-  if (initialized) return;
-  elsAndAttrs.clear();
-  globalAttrs.clear();
-  allowURLSchemes.clear();
-  setOfElementsAllowedWithoutAttrs.clear();
-  setOfElementsToSkipContent.clear();
+elementRule& Policy::ruleFor(std::string_view name) {
   initialized = true;
+  return elsAndAttrs[name];
+}
+
+const elementRule* Policy::allowedElement(std::string_view name) const {
+  const elementRule* rule = ruleOf(name);
+  return rule != nullptr && rule->allowed ? rule : nullptr;
 }
 
 attrPolicyBuilder Policy::allowAttrs(std::span<const std::string_view> names) {
-  initTables();
+  initialized = true;
   attrPolicyBuilder b{*this, {}, nullptr, false};
   b.attrNames.reserve(names.size());
   std::string buf;
@@ -70,15 +71,14 @@ attrPolicyBuilder Policy::allowAttrs(std::span<const std::string_view> names) {
 }
 
 Policy& Policy::allowElements(std::span<const std::string_view> names) {
-  initTables();
   std::string buf;
   for (std::string_view name : names)
-    elsAndAttrs.try_emplace(lowered(name, buf));
+    ruleFor(lowered(name, buf)).allowed = true;
   return *this;
 }
 
 Policy& Policy::allowURLSchemesOf(std::span<const std::string_view> schemes) {
-  initTables();
+  initialized = true;
   requireParseableURLs = true;
   std::string buf;
   for (std::string_view scheme : schemes)
@@ -105,27 +105,22 @@ constexpr std::string_view kSkipContentElements[] = {"frame",    "frameset", "if
                                                      "noframes", "noscript", "nostyle", "object",
                                                      "script",   "style",    "title"};
 
-void addAll(nameSet& set, std::span<const std::string_view> names) {
-  set.reserve(set.size() + names.size());
-  for (const std::string_view name : names)
-    set.insert(name);
-}
-
 }  // namespace
 
 void Policy::addDefaultElementsWithoutAttrs() {
-  initTables();
-  addAll(setOfElementsAllowedWithoutAttrs, kElementsWithoutAttrs);
+  for (const std::string_view name : kElementsWithoutAttrs)
+    ruleFor(name).standsWithoutAttrs = true;
 }
 
 void Policy::addDefaultSkipElementContent() {
-  initTables();
-  addAll(setOfElementsToSkipContent, kSkipContentElements);
+  for (const std::string_view name : kSkipContentElements)
+    ruleFor(name).skipsContent = true;
 }
 
 Policy NewPolicy() {
   Policy p;
-  p.initTables();
+  p.initialized = true;
+  p.elsAndAttrs.reserve(std::size(kElementsWithoutAttrs) + std::size(kSkipContentElements));
   p.addDefaultElementsWithoutAttrs();
   p.addDefaultSkipElementContent();
   return p;

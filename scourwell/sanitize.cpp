@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "htmltok/tokenizer.h"
-#include "scourwell/elements.h"
 #include "scourwell/output.h"
 #include "unitext/unitext.h"
 #include "urlref/url.h"
@@ -109,6 +108,10 @@ std::string withoutAmbiguity(std::string ref) {
   return ref;
 }
 
+bool isSpaceTabOrLineFeed(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
+
 bool isPlainURLByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
          c == '~';
@@ -157,7 +160,7 @@ std::optional<std::string> Policy::validURL(std::string_view rawurl) const {
     if (allowed == allowURLSchemes.end()) return std::nullopt;
     if (allowed->second.allow == nullptr) return std::string(rawurl);
   }
-  if (rawurl.find_first_of(" \t\n") != std::string_view::npos) return std::nullopt;
+  if (std::any_of(rawurl.begin(), rawurl.end(), isSpaceTabOrLineFeed)) return std::nullopt;
 
   const std::optional<urlref::URL> u = urlref::Parse(rawurl);
   if (!u) return std::nullopt;
@@ -180,9 +183,15 @@ std::optional<std::string> Policy::validURL(std::string_view rawurl) const {
 
 namespace {
 
+// Text after a start tag of these goes out unescaped when the tag was written.
+bool isScriptOrStyle(std::string_view name) {
+  if (name.size() == 6) return ascii::equalFold(name, "script");
+  return name.size() == 5 && ascii::equalFold(name, "style");
+}
+
 class pass {
  public:
-  pass(Policy& p, std::size_t sizeHint) : p(p), elements(p), out(sizeHint) {}
+  pass(const Policy& p, std::size_t sizeHint) : p(p), out(sizeHint) {}
 
   // Acts on one token; false when it ends the stream.
   bool take(const Token& t) {
@@ -215,28 +224,32 @@ class pass {
  private:
   // Filters the tag's attributes into cleanAttrs; false when the tag must be dropped because
   // none survived and the element may not stand without them.
-  bool keepsAttrs(const Token& t, const elementFacts& el) {
+  bool keepsAttrs(const Token& t, const elementRule& el) {
     cleanAttrs.clear();
-    if (!t.Attr.empty()) p.sanitizeAttrs(t.Data, t.Attr, *el.rules, cleanAttrs);
+    if (!t.Attr.empty()) p.sanitizeAttrs(t.Data, t.Attr, el.attrs, cleanAttrs);
     return !cleanAttrs.empty() || el.standsWithoutAttrs;
   }
 
+  // A disallowed element's start tag opens a region whose content is dropped when the element
+  // skips its content; its end tag closes one.
+  static bool skipsContent(const elementRule* el) { return el != nullptr && el->skipsContent; }
+
   void startTag(const Token& t) {
-    const elementFacts& el = elements.of(t.Data);
-    if (el.scriptOrStyle) {
+    if (isScriptOrStyle(t.Data)) {
       mostRecentlyStartedToken.assign(t.Data);
     } else {
       mostRecentlyStartedToken.clear();
     }
     startTagWritten = false;
-    if (el.rules == nullptr) {
-      if (el.skipsContent) {
+    const elementRule* el = p.ruleOf(t.Data);
+    if (el == nullptr || !el->allowed) {
+      if (skipsContent(el)) {
         skipElementContent = true;
         ++skippingElementsCount;
       }
       return;
     }
-    if (!keepsAttrs(t, el)) {
+    if (!keepsAttrs(t, *el)) {
       closingTagToSkipStack.emplace_back(t.Data);
       skipClosingTag = true;
       return;
@@ -255,9 +268,9 @@ class pass {
       skipClosingTag = !closingTagToSkipStack.empty();
       return;
     }
-    const elementFacts& el = elements.of(name);
-    if (el.rules == nullptr) {
-      if (el.skipsContent && skippingElementsCount > 0) {
+    const elementRule* el = p.ruleOf(name);
+    if (el == nullptr || !el->allowed) {
+      if (skipsContent(el) && skippingElementsCount > 0) {
         if (--skippingElementsCount == 0) skipElementContent = false;
       }
       return;
@@ -272,8 +285,8 @@ class pass {
   }
 
   void selfClosingTag(const Token& t) {
-    const elementFacts& el = elements.of(t.Data);
-    if (el.rules == nullptr || !keepsAttrs(t, el) || skipElementContent) return;
+    const elementRule* el = p.allowedElement(t.Data);
+    if (el == nullptr || !keepsAttrs(t, *el) || skipElementContent) return;
     writeTag(t.Data, "/>");
   }
 
@@ -316,8 +329,7 @@ class pass {
     }
   }
 
-  Policy& p;
-  elementCache elements;
+  const Policy& p;
   output out;
   bool skipElementContent = false;
   std::size_t skippingElementsCount = 0;
@@ -330,26 +342,28 @@ class pass {
   attrList cleanAttrs;
 };
 
-}  // namespace
-
-std::string sanitizeTokens(Policy& p, std::size_t sizeHint, const tokenSource& next) {
-  p.initTables();
+// The token loop, over any source of tokens: `next` gives the next token, the last being the
+// Error token.
+template <class NextToken>
+std::string runPass(const Policy& p, std::size_t sizeHint, NextToken&& next) {
   pass run(p, sizeHint);
   while (run.take(next())) {
   }
   return run.result();
 }
 
-std::string Policy::sanitize(std::string_view html) {
-  initTables();
-  pass run(*this, html.size());
-  htmltok::Tokenizer tokens(html);
-  while (run.take(tokens.Next())) {
-  }
-  return run.result();
+}  // namespace
+
+std::string sanitizeTokens(const Policy& p, std::size_t sizeHint, const tokenSource& next) {
+  return runPass(p, sizeHint, next);
 }
 
-std::string Policy::SanitizeBytes(std::string_view html) {
+std::string Policy::sanitize(std::string_view html) const {
+  htmltok::Tokenizer tokens(html);
+  return runPass(*this, html.size(), [&tokens]() -> const Token& { return tokens.Next(); });
+}
+
+std::string Policy::SanitizeBytes(std::string_view html) const {
   if (unitext::TrimSpace(html).empty()) return std::string(html);
   return sanitize(html);
 }

@@ -60,6 +60,6 @@ using tokenSource = std::function<const htmltok::Token&()>;
 // The token loop of Policy::sanitize over any token source; `sizeHint` is the input size, to size
 // the output buffer once. Policy::sanitize runs the same loop over the HTML tokenizer directly,
 // without a call through std::function for every token.
-std::string sanitizeTokens(Policy& p, std::size_t sizeHint, const tokenSource& next);
+std::string sanitizeTokens(const Policy& p, std::size_t sizeHint, const tokenSource& next);
 
 }  // namespace scourwell

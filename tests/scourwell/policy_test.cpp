@@ -19,7 +19,7 @@ using testing::view;
 // A policy with only the tables made, so that a test sees nothing but what it adds.
 Policy emptyPolicy() {
   Policy p;
-  p.initTables();
+  p.initialized = true;
   return p;
 }
 

@@ -67,14 +67,14 @@ inline policyView view(const Policy& p) {
   for (const auto& [set, name] : flags) {
     if (set) v.flags.insert(name);
   }
-  for (const auto& [el, t] : p.elsAndAttrs)
-    v.elements[el] = viewRules(t);
+  for (const auto& [el, rule] : p.elsAndAttrs) {
+    if (rule.allowed) v.elements[el] = viewRules(rule.attrs);
+    if (rule.standsWithoutAttrs) v.withoutAttrs.insert(el);
+    if (rule.skipsContent) v.skipContent.insert(el);
+  }
   v.globals = viewRules(p.globalAttrs);
   for (const auto& [scheme, check] : p.allowURLSchemes)
     v.schemes.insert(scheme);
-  v.withoutAttrs.insert(p.setOfElementsAllowedWithoutAttrs.begin(),
-                        p.setOfElementsAllowedWithoutAttrs.end());
-  v.skipContent.insert(p.setOfElementsToSkipContent.begin(), p.setOfElementsToSkipContent.end());
   return v;
 }
 
