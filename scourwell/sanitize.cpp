@@ -97,17 +97,6 @@ void Policy::sanitizeAttrs(std::string_view elementName, std::span<const htmltok
 
 namespace {
 
-// A relative reference in normal form can read as something else once re-encoded: a colon in
-// its first segment as a scheme ("javascript%3A..." decodes to "javascript:..."), a leading
-// "//" as an authority. A dot segment in front keeps the reference and removes the doubt
-// (RFC 3986, section 4.2).
-std::string withoutAmbiguity(std::string ref) {
-  if (ref.starts_with("//")) return "/." + ref;
-  const std::string_view firstSegment = std::string_view(ref).substr(0, ref.find_first_of("/?#"));
-  if (firstSegment.find(':') != std::string_view::npos) return "./" + ref;
-  return ref;
-}
-
 bool isSpaceTabOrLineFeed(char c) {
   return c == ' ' || c == '\t' || c == '\n';
 }
@@ -175,7 +164,12 @@ std::optional<std::string> Policy::validURL(std::string_view rawurl) const {
   if (!allowRelativeURLs) return std::nullopt;
   std::string normal = u->String();
   if (normal.empty()) return std::nullopt;
-  if (u->Host.empty() && !u->HasUser) normal = withoutAmbiguity(std::move(normal));
+  // The page's reader is a browser, which takes "///x" for the host x where Parse, and so the
+  // normal form, takes a path.
+  if (u->Host.empty() && !u->HasUser) {
+    const std::string_view guard = urlref::RelativeReferenceGuard(normal, urlref::Reader::Browser);
+    if (!guard.empty()) normal.insert(0, guard);
+  }
   return normal;
 }
 
