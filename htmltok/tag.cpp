@@ -85,7 +85,7 @@ const Token& Tokenizer::tag(bool isEnd) {
 const Token& Tokenizer::fullTag(std::size_t nameStart, std::size_t i, bool rewrite, bool isEnd) {
   tagLeftFields_ = true;
   const std::size_t n = input_.size();
-  if (i == n) return end();
+  if (i == n) return endOfInput();
   std::string_view name = input_.substr(nameStart, i - nameStart);
   if (rewrite && detail::Rewrite(name, Rule::Name, field_)) name = fields_.Store(field_);
 
@@ -94,10 +94,10 @@ const Token& Tokenizer::fullTag(std::size_t nameStart, std::size_t i, bool rewri
   while (input_[i] != '>') {
     while (i < n && (IsSpace(input_[i]) || input_[i] == '/'))
       ++i;
-    if (i == n) return end();
+    if (i == n) return endOfInput();
     if (input_[i] == '>') break;
     i = attribute(i, !isEnd);
-    if (i == n) return end();
+    if (i == n) return endOfInput();
   }
   return tagEnd(name, i, isEnd);
 }

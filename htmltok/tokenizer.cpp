@@ -69,7 +69,7 @@ const Token& Tokenizer::Next() {
   // Most tokens leave nothing to clear.
   if (tagLeftFields_) clearTag();
   if (raw_.kind != detail::RawKind::None) return rawText();
-  if (pos_ == input_.size()) return end();
+  if (pos_ == input_.size()) return endOfInput();
   if (input_[pos_] == '<' && startsMarkup(input_, pos_)) return markup();
   return text();
 }
@@ -82,7 +82,7 @@ void Tokenizer::clearTag() {
   tagLeftFields_ = false;
 }
 
-const Token& Tokenizer::end() {
+const Token& Tokenizer::endOfInput() {
   done_ = true;
   token_ = Token{TokenType::Error, {}, {}, true};
   return token_;

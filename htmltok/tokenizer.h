@@ -50,7 +50,8 @@ class Tokenizer {
  private:
   // Forgets the last tag's attributes and rewritten fields.
   void clearTag();
-  const Token& end();
+  // The Error token that ends the stream, once the input has run out.
+  const Token& endOfInput();
   const Token& rawText();
   const Token& text();
   const Token& markup();

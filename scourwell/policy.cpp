@@ -37,7 +37,7 @@ attrPolicyBuilder& attrPolicyBuilder::Matching(const Pattern& re) {
 Policy& attrPolicyBuilder::onElements(std::span<const std::string_view> names) {
   std::string buf;
   for (std::string_view name : names) {
-    elementRule& rule = p.ruleFor(lowered(name, buf));
+    elementRule& rule = p.findOrAddRule(lowered(name, buf));
     rule.allowed = true;
     for (const std::string& attr : attrNames)
       rule.attrs[attr] = attrPolicy{regexp};
@@ -51,7 +51,7 @@ Policy& attrPolicyBuilder::Globally() {
   return p;
 }
 
-elementRule& Policy::ruleFor(std::string_view name) {
+elementRule& Policy::findOrAddRule(std::string_view name) {
   initialized = true;
   return elsAndAttrs[name];
 }
@@ -74,7 +74,7 @@ attrPolicyBuilder Policy::allowAttrs(std::span<const std::string_view> names) {
 Policy& Policy::allowElements(std::span<const std::string_view> names) {
   std::string buf;
   for (std::string_view name : names)
-    ruleFor(lowered(name, buf)).allowed = true;
+    findOrAddRule(lowered(name, buf)).allowed = true;
   return *this;
 }
 
@@ -110,12 +110,12 @@ constexpr std::string_view kSkipContentElements[] = {"frame",    "frameset", "if
 
 void Policy::addDefaultElementsWithoutAttrs() {
   for (const std::string_view name : kElementsWithoutAttrs)
-    ruleFor(name).standsWithoutAttrs = true;
+    findOrAddRule(name).standsWithoutAttrs = true;
 }
 
 void Policy::addDefaultSkipElementContent() {
   for (const std::string_view name : kSkipContentElements)
-    ruleFor(name).skipsContent = true;
+    findOrAddRule(name).skipsContent = true;
 }
 
 Policy NewPolicy() {

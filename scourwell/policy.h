@@ -172,7 +172,7 @@ struct Policy {
   Policy& allowElements(std::span<const std::string_view> names);
   Policy& allowURLSchemesOf(std::span<const std::string_view> schemes);
   // The rule for `name`, made empty when there is none; marks the policy built on.
-  elementRule& ruleFor(std::string_view name);
+  elementRule& findOrAddRule(std::string_view name);
   friend attrPolicyBuilder;
 };
 

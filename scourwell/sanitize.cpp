@@ -28,7 +28,7 @@ attrList::attr& attrList::push(std::string_view key, std::string_view val) {
 
 namespace {
 
-bool passes(const attrTable& rules, const htmltok::Attribute& a) {
+bool allowedBy(const attrTable& rules, const htmltok::Attribute& a) {
   const auto rule = rules.find(a.Key);
   return rule != rules.end() &&
          (rule->second.regexp == nullptr || rule->second.regexp->Match(a.Val));
@@ -68,7 +68,7 @@ void Policy::sanitizeAttrs(std::string_view elementName, std::span<const htmltok
   cleanAttrs.clear();
   // An element rule that rejects the value leaves the global rule a second chance.
   for (const htmltok::Attribute& a : attrs) {
-    if (passes(elementAttrs, a) || passes(globalAttrs, a)) cleanAttrs.push(a.Key, a.Val);
+    if (allowedBy(elementAttrs, a) || allowedBy(globalAttrs, a)) cleanAttrs.push(a.Key, a.Val);
   }
   if (cleanAttrs.empty()) return;
 

@@ -84,7 +84,7 @@ bool parseAuthority(std::string_view authority, URL& u) {
   return at == npos || parseUserInfo(authority.substr(0, at), u);
 }
 
-bool setPath(std::string_view raw, URL& u) {
+bool parsePath(std::string_view raw, URL& u) {
   auto path = Unescape(raw);
   if (!path) return false;
   u.Path = std::move(*path);
@@ -148,7 +148,7 @@ std::optional<URL> Parse(std::string_view s) {
     if (!parseAuthority(authority, u)) return std::nullopt;
     rest = slash == npos ? std::string_view() : rest.substr(slash);
   }
-  if (!setPath(rest, u)) return std::nullopt;
+  if (!parsePath(rest, u)) return std::nullopt;
   return u;
 }
 
