@@ -141,12 +141,15 @@ struct Policy {
   void AllowLists();
   void AllowTables();
 
-  // The default sets: the elements that stand without attributes, and those whose content is
-  // skipped. Both say something only about elements the policy allows, or does not allow.
+  // The default sets: the elements that stand without attributes (which matters once they are
+  // allowed), and those whose content is skipped (which matters while they are not).
   void addDefaultElementsWithoutAttrs();
   void addDefaultSkipElementContent();
 
   // The rule for the element `name` (lower-case), or none when the policy says nothing of it.
+  // Defined here so that the pass's lookup for every tag is inlined: sanitising the HTML of
+  // 3.8 MB of documents takes 103.5 million instructions so, 105.7 million with a call
+  // (callgrind).
   const elementRule* ruleOf(std::string_view name) const {
     const auto found = elsAndAttrs.find(name);
     return found == elsAndAttrs.end() ? nullptr : &found->second;
