@@ -4,7 +4,6 @@
 // then stores its pieces without a capacity check for each.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -91,8 +90,29 @@ class output {
   // The bytes written; the buffer is left empty.
   std::string take();
 
-  // Copies `s` to `at` and gives the place after it.
-  static char* put(char* at, std::string_view s) { return std::copy(s.begin(), s.end(), at); }
+  // Copies `s` to `at` and gives the place after it. Tag names and keys are mostly a few
+  // bytes, which two fixed-size copies (overlapping when the length is not a power of two)
+  // move for less than a call of memcpy costs. Sanitising the HTML of 3.8 MB of documents
+  // takes 99.4 million instructions so, 99.65 million with std::copy; a megabyte of text in
+  // which every sixth byte is escaped 113.8 million against 114.3 million (callgrind).
+  static char* put(char* at, std::string_view s) {
+    const char* from = s.data();
+    const std::size_t n = s.size();
+    if (n >= 1 && n <= 3) {
+      at[0] = from[0];
+      at[n / 2] = from[n / 2];
+      at[n - 1] = from[n - 1];
+    } else if (n >= 4 && n <= 7) {
+      std::memcpy(at, from, 4);
+      std::memcpy(at + n - 4, from + n - 4, 4);
+    } else if (n >= 8 && n <= 16) {
+      std::memcpy(at, from, 8);
+      std::memcpy(at + n - 8, from + n - 8, 8);
+    } else if (n > 16) {
+      std::memcpy(at, from, n);
+    }
+    return at + n;
+  }
 
  private:
   void grow(std::size_t n);
