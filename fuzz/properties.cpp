@@ -70,15 +70,15 @@ bool addedByPolicy(const Policy& policy, std::string_view element, const Attribu
 }
 
 void checkTag(const Policy& policy, const Token& t) {
-  const auto el = policy.elsAndAttrs.find(t.Data);
-  if (el == policy.elsAndAttrs.end()) fail("an element the policy does not allow", tagText(t));
-  if (t.Attr.empty() && !policy.setOfElementsAllowedWithoutAttrs.contains(t.Data)) {
+  const scourwell::elementRule* el = policy.allowedElement(t.Data);
+  if (el == nullptr) fail("an element the policy does not allow", tagText(t));
+  if (t.Attr.empty() && !el->standsWithoutAttrs) {
     fail("an element kept without attributes that needs some", tagText(t));
   }
   bool hasHref = false;
   bool hasNoFollow = false;
   for (const Attribute& a : t.Attr) {
-    if (!passes(el->second, a) && !passes(policy.globalAttrs, a) &&
+    if (!passes(el->attrs, a) && !passes(policy.globalAttrs, a) &&
         !addedByPolicy(policy, t.Data, a)) {
       fail("an attribute the policy does not allow", tagText(t));
     }
@@ -124,7 +124,7 @@ void checkSanitised(const Policy& policy, std::string_view html) {
         checkTag(policy, t);
         break;
       case TokenType::EndTag:
-        if (!policy.elsAndAttrs.contains(t.Data)) {
+        if (policy.allowedElement(t.Data) == nullptr) {
           fail("an end tag of an element the policy does not allow", t.Data);
         }
         break;

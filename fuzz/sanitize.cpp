@@ -8,9 +8,8 @@
 #include "scourwell/policies.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static scourwell::Policy policy = scourwell::UGCPolicy();
-  static const scourwell::Policy rules = scourwell::UGCPolicy();
+  static const scourwell::Policy policy = scourwell::UGCPolicy();
   const std::string clean = policy.SanitizeBytes(fuzz::bytes(data, size));
-  fuzz::checkSanitised(rules, clean);
+  fuzz::checkSanitised(policy, clean);
   return 0;
 }

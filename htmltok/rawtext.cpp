@@ -114,9 +114,9 @@ struct ScriptScan {
 
 }  // namespace
 
-RawElement FindRawElementOfLength3To9(std::string_view name) {
+RawElement FindRawElement(std::string_view name) {
   for (const RawElement& e : kRawElements) {
-    if (e.name[0] == name[0] && e.name == name) return e;
+    if (e.name == name) return e;
   }
   return {{}, RawKind::None};
 }

@@ -15,15 +15,8 @@ struct RawElement {
   RawKind kind = RawKind::None;
 };
 
-// The search of FindRawElement among the names of three to nine bytes.
-RawElement FindRawElementOfLength3To9(std::string_view name);
-
-// The raw-text element named `name` (lower-case), or {"", None}. Every start tag asks; the
-// names of ordinary elements mostly fail on length, without a call.
-inline RawElement FindRawElement(std::string_view name) {
-  if (name.size() < 3 || name.size() > 9) return {{}, RawKind::None};
-  return FindRawElementOfLength3To9(name);
-}
+// The raw-text element named `name` (lower-case), or {"", None}.
+RawElement FindRawElement(std::string_view name);
 
 // Offset in `s` of the "<" of the first end tag named `name` (lower-case) at or after `from`:
 // "</", the name in any ASCII case, then white space, "/" or ">". s.size() when there is none.

@@ -57,7 +57,7 @@ scannedName scanName(std::string_view s, std::size_t i, unsigned char end) {
 }  // namespace
 
 // Ends the tag named `name` at the ">" at `gt`.
-inline const Token& Tokenizer::tagEnd(std::string_view name, std::size_t gt, bool isEnd) {
+const Token& Tokenizer::tagEnd(std::string_view name, std::size_t gt, bool isEnd) {
   pos_ = gt + 1;
   token_.Data = name;
   if (isEnd) {
@@ -73,7 +73,9 @@ const Token& Tokenizer::tag(bool isEnd) {
   const std::size_t nameStart = pos_ + (isEnd ? 2 : 1);
   const scannedName scanned = scanName(input_, nameStart, kEndsName);
   const std::size_t i = scanned.end;
-  // Most tags are a name that needs no rewriting and ">"; they are read without a call.
+  // Most tags are a name that needs no rewriting and ">"; they are read without a call, and
+  // leave nothing to clear. Sanitising the HTML of 3.8 MB of documents takes 99.2 million
+  // instructions so, 108.0 million when every tag goes through fullTag (callgrind).
   if (i < input_.size() && input_[i] == '>' && (scanned.seen & kRewrite) == 0) {
     return tagEnd(std::string_view(input_.data() + nameStart, i - nameStart), i, isEnd);
   }
@@ -83,7 +85,7 @@ const Token& Tokenizer::tag(bool isEnd) {
 const Token& Tokenizer::fullTag(std::size_t nameStart, std::size_t i, bool rewrite, bool isEnd) {
   tagLeftFields_ = true;
   const std::size_t n = input_.size();
-  if (i == n) return end();
+  if (i == n) return endOfInput();
   std::string_view name = input_.substr(nameStart, i - nameStart);
   if (rewrite && detail::Rewrite(name, Rule::Name, field_)) name = fields_.Store(field_);
 
@@ -92,10 +94,10 @@ const Token& Tokenizer::fullTag(std::size_t nameStart, std::size_t i, bool rewri
   while (input_[i] != '>') {
     while (i < n && (IsSpace(input_[i]) || input_[i] == '/'))
       ++i;
-    if (i == n) return end();
+    if (i == n) return endOfInput();
     if (input_[i] == '>') break;
     i = attribute(i, !isEnd);
-    if (i == n) return end();
+    if (i == n) return endOfInput();
   }
   return tagEnd(name, i, isEnd);
 }

@@ -4,7 +4,6 @@
 // Every construct is read forward from where the last token ended, and one that runs into the
 // end of the input consumes it, so no byte is looked at more than a few times (a scan for the
 // construct's end, then one for bytes to rewrite) however the input is built.
-#include <algorithm>
 #include <cstring>
 
 #include "htmltok/rawtext.h"
@@ -22,7 +21,6 @@ namespace {
 
 constexpr std::string_view kDoctype = "doctype";
 constexpr std::size_t kKeptAttrCapacity = 1024;
-constexpr std::size_t kShortText = 16;
 
 std::size_t find(std::string_view s, char c, std::size_t from) {
   if (from >= s.size()) return s.size();
@@ -68,10 +66,10 @@ Tokenizer::Tokenizer(std::string_view input) : input_(input) {}
 
 const Token& Tokenizer::Next() {
   if (done_) return token_;
-  // Most tokens leave nothing to clear; the clearing is kept apart so that Next stays small.
+  // Most tokens leave nothing to clear.
   if (tagLeftFields_) clearTag();
   if (raw_.kind != detail::RawKind::None) return rawText();
-  if (pos_ == input_.size()) return end();
+  if (pos_ == input_.size()) return endOfInput();
   if (input_[pos_] == '<' && startsMarkup(input_, pos_)) return markup();
   return text();
 }
@@ -84,7 +82,7 @@ void Tokenizer::clearTag() {
   tagLeftFields_ = false;
 }
 
-const Token& Tokenizer::end() {
+const Token& Tokenizer::endOfInput() {
   done_ = true;
   token_ = Token{TokenType::Error, {}, {}, true};
   return token_;
@@ -93,39 +91,12 @@ const Token& Tokenizer::end() {
 const Token& Tokenizer::text() {
   const std::size_t start = pos_;
   const std::size_t n = input_.size();
-  // Text between tags is mostly a few bytes (a line feed, a word), for which calls of memchr
-  // cost more than a look at each byte; the look also tells whether the text needs rewriting.
-  // Longer text is left to memchr.
-  const std::size_t quickEnd = std::min(n, start + kShortText);
-  std::size_t at = start;
-  bool plain = true;
-  for (; at < quickEnd; ++at) {
-    const char c = input_[at];
-    if (c == '<' && startsMarkup(input_, at)) break;
-    plain = plain && !detail::Rewrites(Rule::Data, c);
-  }
-  if (at == quickEnd && at < n) return longText(start, at);
-  if (!plain) return rewrittenText(start, at);
-  // The short, plain text goes out without a call, which keeps this path free of the set-up
-  // that calls need.
-  pos_ = at;
-  token_.Type = TokenType::Text;
-  token_.Data = std::string_view(input_.data() + start, at - start);
-  return token_;
-}
-
-const Token& Tokenizer::longText(std::size_t start, std::size_t from) {
-  const std::size_t n = input_.size();
-  std::size_t at = find(input_, '<', from);
+  std::size_t at = find(input_, '<', start);
   while (at < n && !startsMarkup(input_, at))
     at = find(input_, '<', at + 1);
-  return rewrittenText(start, at);
-}
-
-const Token& Tokenizer::rewrittenText(std::size_t start, std::size_t end) {
-  pos_ = end;
+  pos_ = at;
   token_.Type = TokenType::Text;
-  token_.Data = Rewritten(input_.substr(start, end - start), Rule::Data, text_);
+  token_.Data = Rewritten(input_.substr(start, at - start), Rule::Data, text_);
   return token_;
 }
 

@@ -49,14 +49,11 @@ class Tokenizer {
 
  private:
   // Forgets the last tag's attributes and rewritten fields.
-  [[gnu::noinline]] void clearTag();
-  const Token& end();
+  void clearTag();
+  // The Error token that ends the stream, once the input has run out.
+  const Token& endOfInput();
   const Token& rawText();
   const Token& text();
-  // The text from `start` that runs on past a quick look, which got as far as `from`.
-  const Token& longText(std::size_t start, std::size_t from);
-  // The text from `start` to `end`, rewritten where it needs it.
-  const Token& rewrittenText(std::size_t start, std::size_t end);
   const Token& markup();
   const Token& tag(bool isEnd);
   // The tag from its name at `nameStart`, read up to `nameEnd`, with attributes or a name to

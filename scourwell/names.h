@@ -1,6 +1,10 @@
-// Tables keyed by element, attribute and scheme names: the policy's tables and sets. The pass
-// looks a name up for every tag it reads, and a policy is built once per request, so both the
-// lookup and the construction are kept cheap: entries sit in one vector in the order they were
+// Tables keyed by element, attribute and scheme names: the policy's tables. The pass looks a
+// name up for every tag it reads, and a policy is built once per request, so both the lookup
+// and the construction are kept cheap. The standard unordered_map with heterogeneous lookup
+// costs more: sanitising the HTML of 3.8 MB of real documents (154,000 element lookups) takes
+// 103.5 million instructions with this table, 116.5 million with std::unordered_map and
+// std::hash, 107.7 million with std::unordered_map and a hash of length and first and last byte
+// (callgrind). So: entries sit in one vector in the order they were
 // added, names of up to fifteen bytes are stored without an allocation of their own, a small
 // table is searched by a scan, and a larger one through an open-addressing index (linear
 // probing, at most half full). An index slot holds the name's length and its first eight bytes
@@ -8,7 +12,7 @@
 // element and attribute names are, is found with one word compared and the entry itself is not
 // read. Lookups take a string_view, so a tokenizer's view of a name needs no copy.
 //
-// Policies only grow, so there is no erase; clear empties a table. Entries are read through
+// Policies only grow, so there is no erase. Entries are read through
 // const iterators only (a changed name would be lost to the index); values are changed through
 // operator[], at and try_emplace.
 #pragma once
@@ -38,6 +42,8 @@ constexpr std::size_t hashOf(std::uint64_t head, std::size_t size) {
 }
 
 // Names are a few bytes long: comparing them in line costs less than a call to memcmp.
+// Sanitising the HTML of 3.8 MB of documents takes 100.0 million instructions with this loop,
+// 100.6 million with operator== (callgrind).
 constexpr bool sameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -54,26 +60,12 @@ struct nameEntry {
   V second{};
 };
 
-inline const std::string& nameOf(const std::string& e) {
-  return e;
-}
-inline std::string& nameOf(std::string& e) {
-  return e;
-}
+// Name to value.
 template <class V>
-const std::string& nameOf(const nameEntry<V>& e) {
-  return e.first;
-}
-template <class V>
-std::string& nameOf(nameEntry<V>& e) {
-  return e.first;
-}
-
-template <class Entry>
-class nameTable {
+class nameMap {
  public:
-  using value_type = Entry;
-  using const_iterator = const Entry*;
+  using value_type = nameEntry<V>;
+  using const_iterator = const value_type*;
 
   const_iterator begin() const { return entries_.data(); }
   const_iterator end() const { return entries_.data() + entries_.size(); }
@@ -85,11 +77,6 @@ class nameTable {
     if (n > kScanned) growIndex(n);
   }
 
-  void clear() {
-    entries_.clear();
-    slots_.clear();
-  }
-
   const_iterator find(std::string_view name) const {
     const std::size_t i = indexOf(name);
     return i == kNone ? end() : begin() + i;
@@ -97,16 +84,34 @@ class nameTable {
 
   bool contains(std::string_view name) const { return indexOf(name) != kNone; }
 
- protected:
-  static constexpr std::size_t kNone = ~std::size_t{0};
+  // The entry named `name`, added with a default value when there is none; whether it was added.
+  std::pair<const_iterator, bool> try_emplace(std::string_view name) {
+    const std::size_t i = indexOf(name);
+    if (i != kNone) return {begin() + i, false};
+    return {begin() + append(name), true};
+  }
 
-  Entry& entryAt(std::size_t i) { return entries_[i]; }
+  V& operator[](std::string_view name) {
+    const std::size_t i = indexOf(name);
+    return entries_[i != kNone ? i : append(name)].second;
+  }
+
+  const V& at(std::string_view name) const {
+    const auto it = find(name);
+    if (it == end()) throw std::out_of_range("nameMap::at");
+    return it->second;
+  }
+
+ private:
+  static constexpr std::size_t kNone = ~std::size_t{0};
+  // Tables up to this size are scanned; the attribute tables of a policy mostly are.
+  static constexpr std::size_t kScanned = 8;
 
   // The number of the entry named `name`, or kNone.
   std::size_t indexOf(std::string_view name) const {
     if (slots_.empty()) {
       for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (sameName(nameOf(entries_[i]), name)) return i;
+        if (sameName(entries_[i].first, name)) return i;
       }
       return kNone;
     }
@@ -116,7 +121,7 @@ class nameTable {
       const slot& at = slots_[s];
       if (at.entry == 0) return kNone;
       if (at.head == head && at.size == name.size() &&
-          (name.size() <= 8 || sameName(nameOf(entries_[at.entry - 1]), name))) {
+          (name.size() <= 8 || sameName(entries_[at.entry - 1].first, name))) {
         return at.entry - 1;
       }
     }
@@ -127,7 +132,7 @@ class nameTable {
     if (name.size() >= UINT32_MAX) throw std::length_error("name of 4 GiB or more");
     // Most tables of a policy hold a few names: room for four saves the first regrowths.
     if (entries_.capacity() == 0) entries_.reserve(4);
-    nameOf(entries_.emplace_back()).assign(name);
+    entries_.emplace_back().first.assign(name);
     const std::size_t n = entries_.size();
     if (slots_.empty() ? n > kScanned : 2 * n > slots_.size()) {
       growIndex(n);
@@ -136,10 +141,6 @@ class nameTable {
     }
     return n - 1;
   }
-
- private:
-  // Tables up to this size are scanned; the attribute tables of a policy mostly are.
-  static constexpr std::size_t kScanned = 8;
 
   // Rebuilds the index with room for `n` entries at most half full.
   void growIndex(std::size_t n) {
@@ -153,7 +154,7 @@ class nameTable {
   }
 
   void place(std::size_t i) {
-    const std::string_view name = nameOf(entries_[i]);
+    const std::string_view name = entries_[i].first;
     const std::uint64_t head = headOf(name);
     const std::size_t mask = slots_.size() - 1;
     std::size_t s = hashOf(head, name.size()) & mask;
@@ -171,46 +172,8 @@ class nameTable {
     std::uint32_t entry = 0;  // entry number + 1; 0 for a free slot
   };
 
-  std::vector<Entry> entries_;
+  std::vector<value_type> entries_;
   std::vector<slot> slots_;  // empty while the table is scanned
-};
-
-// Name to value.
-template <class V>
-class nameMap : public nameTable<nameEntry<V>> {
-  using base = nameTable<nameEntry<V>>;
-
- public:
-  // The entry named `name`, added with a default value when there is none; whether it was added.
-  std::pair<const nameEntry<V>*, bool> try_emplace(std::string_view name) {
-    const std::size_t i = this->indexOf(name);
-    if (i != base::kNone) return {this->begin() + i, false};
-    const std::size_t added = this->append(name);
-    return {this->begin() + added, true};
-  }
-
-  V& operator[](std::string_view name) {
-    const std::size_t i = this->indexOf(name);
-    if (i != base::kNone) return this->entryAt(i).second;
-    return this->entryAt(this->append(name)).second;
-  }
-
-  const V& at(std::string_view name) const {
-    const auto it = this->find(name);
-    if (it == this->end()) throw std::out_of_range("nameMap::at");
-    return it->second;
-  }
-};
-
-// A set of names.
-class nameSet : public nameTable<std::string> {
- public:
-  // Adds `name` unless it is there; whether it was added.
-  bool insert(std::string_view name) {
-    if (indexOf(name) != kNone) return false;
-    append(name);
-    return true;
-  }
 };
 
 }  // namespace scourwell

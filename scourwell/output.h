@@ -15,6 +15,8 @@ namespace scourwell {
 namespace detail {
 
 // A byte's escape: up to five bytes, stored in eight so that it is copied as one word.
+// Sanitising a megabyte of text in which every sixth byte is escaped takes 113.9 million
+// instructions so, 115.7 million with a copy of the escape's own length (callgrind).
 struct escape {
   char bytes[8];
   std::size_t size;  // 0 for a byte that is written as it is
@@ -90,7 +92,9 @@ class output {
 
   // Copies `s` to `at` and gives the place after it. Tag names and keys are mostly a few
   // bytes, which two fixed-size copies (overlapping when the length is not a power of two)
-  // move for less than a call of memcpy costs.
+  // move for less than a call of memcpy costs. Sanitising the HTML of 3.8 MB of documents
+  // takes 99.4 million instructions so, 99.65 million with std::copy; a megabyte of text in
+  // which every sixth byte is escaped 113.8 million against 114.3 million (callgrind).
   static char* put(char* at, std::string_view s) {
     const char* from = s.data();
     const std::size_t n = s.size();

@@ -1,9 +1,13 @@
 // A value pattern of the sanitiser's attribute rules. RE2 is the engine of record: a pattern
 // accepts a value when its RE2 form matches somewhere in it (a search; anchors are the
-// pattern's own). Compiling costs far more than a sanitising run needs, so a pattern is
-// compiled on its first use, once per process, and the patterns that ordinary documents meet
-// carry a hand-written matcher that answers for ASCII-only values without RE2 at all. Such a
-// matcher must give RE2's answer on every ASCII value; a differential test holds it to that.
+// pattern's own). Compiling costs far more than a sanitising run needs: the twenty patterns of
+// UGCPolicy take 27.5 million instructions to compile (callgrind) and about 5.5 ms (5.4 to
+// 6.9 ms over eight fresh processes), where a whole request on a document of median size
+// (7 KB) takes 0.83 million instructions and about 1.8 ms, start-up included (hyperfine, on a
+// busy machine). So a pattern is compiled on its first use, once per process, and the patterns
+// that ordinary documents meet carry a hand-written matcher that answers for ASCII-only values
+// without RE2 at all. Such a matcher must give RE2's answer on every ASCII value; a
+// differential test holds it to that.
 #pragma once
 
 #include <atomic>

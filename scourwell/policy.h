@@ -48,6 +48,20 @@ struct urlPolicy {
 // Attribute name to rule.
 using attrTable = nameMap<attrPolicy>;
 
+// Everything a policy says about one element name, so that the pass learns it from one lookup
+// per tag.
+struct elementRule {
+  // The element may be written. It is allowed as soon as it is named by AllowElements or
+  // given an attribute rule by OnElements.
+  bool allowed = false;
+  // The element's own attribute rules, possibly none.
+  attrTable attrs;
+  // Written even when none of its attributes survive (only matters when it is allowed).
+  bool standsWithoutAttrs = false;
+  // Its whole content is dropped along with it (only matters when it is not allowed).
+  bool skipsContent = false;
+};
+
 class attrList;
 struct Policy;
 
@@ -75,6 +89,8 @@ struct attrPolicyBuilder {
 };
 
 struct Policy {
+  // Some operation has built on the policy. Its tables are values, usable from the start, so a
+  // Policy with every field zero is a policy that allows nothing.
   bool initialized = false;
   bool allowDocType = false;
   bool addSpaces = false;
@@ -87,16 +103,14 @@ struct Policy {
   // A URL without a scheme can pass the check.
   bool allowRelativeURLs = false;
 
-  // Allowed element to its own attribute rules (possibly none).
-  nameMap<attrTable> elsAndAttrs;
+  // Element name to its rule: whether it is allowed and with which attributes, whether it
+  // stands without attributes, whether it skips its content. Names nothing was said about are
+  // absent.
+  nameMap<elementRule> elsAndAttrs;
   // Attribute rules for every allowed element.
   attrTable globalAttrs;
   // Lower-case scheme to its check.
   nameMap<urlPolicy> allowURLSchemes;
-  // Allowed elements that are written even when none of their attributes survive.
-  nameSet setOfElementsAllowedWithoutAttrs;
-  // Disallowed elements whose whole content is dropped.
-  nameSet setOfElementsToSkipContent;
 
   // Starts a rule for the attributes (names lower-cased).
   template <class... Names>
@@ -127,10 +141,26 @@ struct Policy {
   void AllowLists();
   void AllowTables();
 
+  // The default sets: the elements that stand without attributes (which matters once they are
+  // allowed), and those whose content is skipped (which matters while they are not).
+  void addDefaultElementsWithoutAttrs();
+  void addDefaultSkipElementContent();
+
+  // The rule for the element `name` (lower-case), or none when the policy says nothing of it.
+  // Defined here so that the pass's lookup for every tag is inlined: sanitising the HTML of
+  // 3.8 MB of documents takes 103.5 million instructions so, 105.7 million with a call
+  // (callgrind).
+  const elementRule* ruleOf(std::string_view name) const {
+    const auto found = elsAndAttrs.find(name);
+    return found == elsAndAttrs.end() ? nullptr : &found->second;
+  }
+  // The element's rule when the element is allowed, else none.
+  const elementRule* allowedElement(std::string_view name) const;
+
   // The sanitising pass (sanitize.cpp). `html` comes back unchanged when it is only white
   // space; otherwise only what the policy allows is written back, in one fixed form.
-  std::string SanitizeBytes(std::string_view html);
-  std::string sanitize(std::string_view html);
+  std::string SanitizeBytes(std::string_view html) const;
+  std::string sanitize(std::string_view html) const;
   // Fills `cleanAttrs` with the attributes of `elementName` that pass, URLs in normal form
   // and nofollow added where the policy asks for them.
   void sanitizeAttrs(std::string_view elementName, std::span<const htmltok::Attribute> attrs,
@@ -138,15 +168,13 @@ struct Policy {
   // The URL in normal form when it may stay, nothing when it must go.
   std::optional<std::string> validURL(std::string_view rawurl) const;
 
-  // Creates the tables, empty, unless they exist: a Policy with every field zero is usable.
-  void initTables();
-  void addDefaultElementsWithoutAttrs();
-  void addDefaultSkipElementContent();
-
  private:
   attrPolicyBuilder allowAttrs(std::span<const std::string_view> names);
   Policy& allowElements(std::span<const std::string_view> names);
   Policy& allowURLSchemesOf(std::span<const std::string_view> schemes);
+  // The rule for `name`, made empty when there is none; marks the policy built on.
+  elementRule& findOrAddRule(std::string_view name);
+  friend attrPolicyBuilder;
 };
 
 // A policy with every switch off, no element allowed and the default sets of elements written

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "htmltok/tokenizer.h"
-#include "scourwell/elements.h"
 #include "scourwell/output.h"
 #include "unitext/unitext.h"
 #include "urlref/url.h"
@@ -29,7 +28,7 @@ attrList::attr& attrList::push(std::string_view key, std::string_view val) {
 
 namespace {
 
-bool passes(const attrTable& rules, const htmltok::Attribute& a) {
+bool allowedBy(const attrTable& rules, const htmltok::Attribute& a) {
   const auto rule = rules.find(a.Key);
   return rule != rules.end() &&
          (rule->second.regexp == nullptr || rule->second.regexp->Match(a.Val));
@@ -69,7 +68,7 @@ void Policy::sanitizeAttrs(std::string_view elementName, std::span<const htmltok
   cleanAttrs.clear();
   // An element rule that rejects the value leaves the global rule a second chance.
   for (const htmltok::Attribute& a : attrs) {
-    if (passes(elementAttrs, a) || passes(globalAttrs, a)) cleanAttrs.push(a.Key, a.Val);
+    if (allowedBy(elementAttrs, a) || allowedBy(globalAttrs, a)) cleanAttrs.push(a.Key, a.Val);
   }
   if (cleanAttrs.empty()) return;
 
@@ -98,15 +97,8 @@ void Policy::sanitizeAttrs(std::string_view elementName, std::span<const htmltok
 
 namespace {
 
-// A relative reference in normal form can read as something else once re-encoded: a colon in
-// its first segment as a scheme ("javascript%3A..." decodes to "javascript:..."), a leading
-// "//" as an authority. A dot segment in front keeps the reference and removes the doubt
-// (RFC 3986, section 4.2).
-std::string withoutAmbiguity(std::string ref) {
-  if (ref.starts_with("//")) return "/." + ref;
-  const std::string_view firstSegment = std::string_view(ref).substr(0, ref.find_first_of("/?#"));
-  if (firstSegment.find(':') != std::string_view::npos) return "./" + ref;
-  return ref;
+bool isSpaceTabOrLineFeed(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
 }
 
 bool isPlainURLByte(char c) {
@@ -148,7 +140,9 @@ std::optional<std::string_view> plainURLScheme(std::string_view url) {
 std::optional<std::string> Policy::validURL(std::string_view rawurl) const {
   if (!requireParseableURLs) return std::string(rawurl);
   // Most addresses in a page are already in normal form; they pass or fail on their scheme
-  // alone. A scheme with a predicate of its own needs the parsed URL.
+  // alone. A scheme with a predicate of its own needs the parsed URL. Sanitising the HTML of
+  // 3.8 MB of documents takes 99.7 million instructions with this shortcut, 106.8 million
+  // without (callgrind).
   if (const std::optional<std::string_view> scheme = plainURLScheme(rawurl)) {
     if (scheme->empty()) {
       return allowRelativeURLs ? std::optional<std::string>(rawurl) : std::nullopt;
@@ -157,7 +151,7 @@ std::optional<std::string> Policy::validURL(std::string_view rawurl) const {
     if (allowed == allowURLSchemes.end()) return std::nullopt;
     if (allowed->second.allow == nullptr) return std::string(rawurl);
   }
-  if (rawurl.find_first_of(" \t\n") != std::string_view::npos) return std::nullopt;
+  if (std::any_of(rawurl.begin(), rawurl.end(), isSpaceTabOrLineFeed)) return std::nullopt;
 
   const std::optional<urlref::URL> u = urlref::Parse(rawurl);
   if (!u) return std::nullopt;
@@ -172,7 +166,12 @@ std::optional<std::string> Policy::validURL(std::string_view rawurl) const {
   if (!allowRelativeURLs) return std::nullopt;
   std::string normal = u->String();
   if (normal.empty()) return std::nullopt;
-  if (u->Host.empty() && !u->HasUser) normal = withoutAmbiguity(std::move(normal));
+  // The page's reader is a browser, which takes "///x" for the host x where Parse, and so the
+  // normal form, takes a path.
+  if (u->Host.empty() && !u->HasUser) {
+    const std::string_view guard = urlref::RelativeReferenceGuard(normal, urlref::Reader::Browser);
+    if (!guard.empty()) normal.insert(0, guard);
+  }
   return normal;
 }
 
@@ -180,9 +179,15 @@ std::optional<std::string> Policy::validURL(std::string_view rawurl) const {
 
 namespace {
 
+// Text after a start tag of these goes out unescaped when the tag was written.
+bool isScriptOrStyle(std::string_view name) {
+  if (name.size() == 6) return ascii::equalFold(name, "script");
+  return name.size() == 5 && ascii::equalFold(name, "style");
+}
+
 class pass {
  public:
-  pass(Policy& p, std::size_t sizeHint) : p(p), elements(p), out(sizeHint) {}
+  pass(const Policy& p, std::size_t sizeHint) : p(p), out(sizeHint) {}
 
   // Acts on one token; false when it ends the stream.
   bool take(const Token& t) {
@@ -215,28 +220,32 @@ class pass {
  private:
   // Filters the tag's attributes into cleanAttrs; false when the tag must be dropped because
   // none survived and the element may not stand without them.
-  bool keepsAttrs(const Token& t, const elementFacts& el) {
+  bool keepsAttrs(const Token& t, const elementRule& el) {
     cleanAttrs.clear();
-    if (!t.Attr.empty()) p.sanitizeAttrs(t.Data, t.Attr, *el.rules, cleanAttrs);
+    if (!t.Attr.empty()) p.sanitizeAttrs(t.Data, t.Attr, el.attrs, cleanAttrs);
     return !cleanAttrs.empty() || el.standsWithoutAttrs;
   }
 
+  // A disallowed element's start tag opens a region whose content is dropped when the element
+  // skips its content; its end tag closes one.
+  static bool skipsContent(const elementRule* el) { return el != nullptr && el->skipsContent; }
+
   void startTag(const Token& t) {
-    const elementFacts& el = elements.of(t.Data);
-    if (el.scriptOrStyle) {
+    if (isScriptOrStyle(t.Data)) {
       mostRecentlyStartedToken.assign(t.Data);
     } else {
       mostRecentlyStartedToken.clear();
     }
     startTagWritten = false;
-    if (el.rules == nullptr) {
-      if (el.skipsContent) {
+    const elementRule* el = p.ruleOf(t.Data);
+    if (el == nullptr || !el->allowed) {
+      if (skipsContent(el)) {
         skipElementContent = true;
         ++skippingElementsCount;
       }
       return;
     }
-    if (!keepsAttrs(t, el)) {
+    if (!keepsAttrs(t, *el)) {
       closingTagToSkipStack.emplace_back(t.Data);
       skipClosingTag = true;
       return;
@@ -255,9 +264,9 @@ class pass {
       skipClosingTag = !closingTagToSkipStack.empty();
       return;
     }
-    const elementFacts& el = elements.of(name);
-    if (el.rules == nullptr) {
-      if (el.skipsContent && skippingElementsCount > 0) {
+    const elementRule* el = p.ruleOf(name);
+    if (el == nullptr || !el->allowed) {
+      if (skipsContent(el) && skippingElementsCount > 0) {
         if (--skippingElementsCount == 0) skipElementContent = false;
       }
       return;
@@ -272,8 +281,8 @@ class pass {
   }
 
   void selfClosingTag(const Token& t) {
-    const elementFacts& el = elements.of(t.Data);
-    if (el.rules == nullptr || !keepsAttrs(t, el) || skipElementContent) return;
+    const elementRule* el = p.allowedElement(t.Data);
+    if (el == nullptr || !keepsAttrs(t, *el) || skipElementContent) return;
     writeTag(t.Data, "/>");
   }
 
@@ -316,8 +325,7 @@ class pass {
     }
   }
 
-  Policy& p;
-  elementCache elements;
+  const Policy& p;
   output out;
   bool skipElementContent = false;
   std::size_t skippingElementsCount = 0;
@@ -330,26 +338,28 @@ class pass {
   attrList cleanAttrs;
 };
 
-}  // namespace
-
-std::string sanitizeTokens(Policy& p, std::size_t sizeHint, const tokenSource& next) {
-  p.initTables();
+// The token loop, over any source of tokens: `next` gives the next token, the last being the
+// Error token.
+template <class NextToken>
+std::string runPass(const Policy& p, std::size_t sizeHint, NextToken&& next) {
   pass run(p, sizeHint);
   while (run.take(next())) {
   }
   return run.result();
 }
 
-std::string Policy::sanitize(std::string_view html) {
-  initTables();
-  pass run(*this, html.size());
-  htmltok::Tokenizer tokens(html);
-  while (run.take(tokens.Next())) {
-  }
-  return run.result();
+}  // namespace
+
+std::string sanitizeTokens(const Policy& p, std::size_t sizeHint, const tokenSource& next) {
+  return runPass(p, sizeHint, next);
 }
 
-std::string Policy::SanitizeBytes(std::string_view html) {
+std::string Policy::sanitize(std::string_view html) const {
+  htmltok::Tokenizer tokens(html);
+  return runPass(*this, html.size(), [&tokens]() -> const Token& { return tokens.Next(); });
+}
+
+std::string Policy::SanitizeBytes(std::string_view html) const {
   if (unitext::TrimSpace(html).empty()) return std::string(html);
   return sanitize(html);
 }

@@ -14,7 +14,7 @@ bool isDigit(char c) {
 }
 
 // ":" and digits, or nothing.
-bool validOptionalPort(std::string_view s) {
+bool isValidOptionalPort(std::string_view s) {
   if (s.empty()) return true;
   if (s[0] != ':') return false;
   for (std::size_t i = 1; i < s.size(); ++i) {
@@ -44,11 +44,11 @@ bool appendHostBytes(std::string& out, std::string_view s, Pred allowed) {
   return true;
 }
 
-bool regNameByte(unsigned char b) {
+bool isRegNameByte(unsigned char b) {
   return InClass(b, kHostOut) && b != ':' && b != '[' && b != ']';
 }
 
-bool unreservedByte(unsigned char b) {
+bool isUnreservedByte(unsigned char b) {
   return InClass(b, kUnreserved);
 }
 
@@ -79,7 +79,7 @@ bool appendIPLiteral(std::string& out, std::string_view lit) {
   if (zone == std::string_view::npos) return true;
   std::string_view id = lit.substr(zone + 3);
   out.push_back('%');
-  return !id.empty() && appendHostBytes(out, id, unreservedByte);
+  return !id.empty() && appendHostBytes(out, id, isUnreservedByte);
 }
 
 // One piece of 1 to 4 hex digits starting at s[i]; returns its end or npos.
@@ -148,7 +148,7 @@ std::optional<std::string> ParseHost(std::string_view host) {
     std::size_t close = host.find(']');
     if (close == std::string_view::npos) return std::nullopt;
     std::string_view port = host.substr(close + 1);
-    if (!validOptionalPort(port)) return std::nullopt;
+    if (!isValidOptionalPort(port)) return std::nullopt;
     out.push_back('[');
     if (!appendIPLiteral(out, host.substr(1, close - 1))) return std::nullopt;
     out.push_back(']');
@@ -157,8 +157,8 @@ std::optional<std::string> ParseHost(std::string_view host) {
   }
   std::size_t colon = host.find(':');
   std::string_view port = colon == std::string_view::npos ? "" : host.substr(colon);
-  if (!validOptionalPort(port)) return std::nullopt;
-  if (!appendHostBytes(out, host.substr(0, colon), regNameByte)) return std::nullopt;
+  if (!isValidOptionalPort(port)) return std::nullopt;
+  if (!appendHostBytes(out, host.substr(0, colon), isRegNameByte)) return std::nullopt;
   out.append(port);
   return out;
 }

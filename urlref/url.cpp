@@ -1,6 +1,8 @@
 // Parsing a URL reference into its parts, and writing the parts back in normal form.
 #include "urlref/url.h"
 
+#include <algorithm>
+
 #include "urlref/host.h"
 #include "urlref/percent.h"
 
@@ -82,7 +84,7 @@ bool parseAuthority(std::string_view authority, URL& u) {
   return at == npos || parseUserInfo(authority.substr(0, at), u);
 }
 
-bool setPath(std::string_view raw, URL& u) {
+bool parsePath(std::string_view raw, URL& u) {
   auto path = Unescape(raw);
   if (!path) return false;
   u.Path = std::move(*path);
@@ -110,15 +112,15 @@ std::string escapedPath(const URL& u) {
   return Escape(u.Path, kPathOut);
 }
 
-// The prefix a path needs when nothing precedes it, so that reading the normal form again
-// finds a path and not a scheme or an authority.
-std::string_view relativePathGuard(std::string_view path) {
-  if (path.substr(0, path.find('/')).find(':') != npos) return "./";
-  if (path.substr(0, 2) == "//" && path.substr(0, 3) != "///") return "/.";
+}  // namespace
+
+std::string_view RelativeReferenceGuard(std::string_view ref, Reader reader) {
+  const auto firstSegmentEnd =
+      std::find_if(ref.begin(), ref.end(), [](char c) { return c == '/' || c == '?' || c == '#'; });
+  if (std::find(ref.begin(), firstSegmentEnd, ':') != firstSegmentEnd) return "./";
+  if (ref.starts_with("//") && (reader == Reader::Browser || !ref.starts_with("///"))) return "/.";
   return "";
 }
-
-}  // namespace
 
 std::optional<URL> Parse(std::string_view s) {
   URL u;
@@ -146,7 +148,7 @@ std::optional<URL> Parse(std::string_view s) {
     if (!parseAuthority(authority, u)) return std::nullopt;
     rest = slash == npos ? std::string_view() : rest.substr(slash);
   }
-  if (!setPath(rest, u)) return std::nullopt;
+  if (!parsePath(rest, u)) return std::nullopt;
   return u;
 }
 
@@ -176,7 +178,7 @@ std::string URL::String() const {
     if (authority) {
       if (!path.empty() && path[0] != '/') out.push_back('/');
     } else {
-      out.append(relativePathGuard(path));
+      out.append(RelativeReferenceGuard(path, Reader::Parse));
     }
     out.append(path);
   }

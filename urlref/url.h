@@ -32,12 +32,27 @@ struct URL {
   bool ForceQuery = false;  // a trailing "?" with an empty query
   std::string Fragment;     // percent-decoded
 
-  // The normal form. Two safeguards keep it meaning what the parts mean when nothing comes
-  // before the path (no scheme, no authority): a path whose first segment holds ":" is written
-  // after "./" so that the segment is not read as a scheme, and a path starting with "//" (but
-  // not "///") is written after "/." so that it is not read as an authority.
+  // The normal form. When nothing comes before the path (no scheme, no authority), the path
+  // goes after RelativeReferenceGuard's prefix for Parse, so that Parse reads the form back as
+  // the same path.
   std::string String() const;
 };
+
+// Who reads a relative reference (one with no scheme and no authority) back.
+enum class Reader {
+  // Parse: a reference that starts with "///" has no authority, only a path.
+  Parse,
+  // A browser resolving the reference against an http or https page: it skips every "/" after
+  // a leading "//" and reads what follows as the host, so that "///x" names the host x.
+  Browser,
+};
+
+// The prefix that keeps the relative reference `ref` read by `reader` as the path it is: "./"
+// when its first segment holds ":", which would read as a scheme ("javascript%3A..." decodes
+// to "javascript:..."); "/." when it starts with "//", which would start an authority (for
+// Parse not when it starts with "///"); else nothing. A dot segment in front changes nothing
+// of what the reference means (RFC 3986, section 4.2).
+std::string_view RelativeReferenceGuard(std::string_view ref, Reader reader);
 
 // Parses `s` as a URL reference; nullopt when it is not one. It fails for: a text starting with
 // ":"; a relative reference whose first path segment holds ":"; an invalid percent escape in

@@ -1,4 +1,4 @@
-// The name tables against the standard hash containers: the same answers for every name, over
+// The name tables against the standard hash map: the same answers for every name, over
 // the policy's own names, names that share their first eight bytes, and random ones, across the
 // switch from scanning to the hashed index and with or without room reserved first.
 #include "scourwell/names.h"
@@ -8,7 +8,6 @@
 #include <random>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "scourwell/policies.h"
@@ -36,42 +35,31 @@ std::vector<std::string> randomNames(std::size_t count, unsigned seed) {
 std::vector<std::string> policyNames() {
   const Policy p = UGCPolicy();
   std::vector<std::string> names;
-  for (const auto& [el, rules] : p.elsAndAttrs) {
+  for (const auto& [el, rule] : p.elsAndAttrs) {
     names.push_back(el);
-    for (const auto& [attr, rule] : rules)
+    for (const auto& [attr, attrRule] : rule.attrs)
       names.push_back(attr);
   }
-  for (const std::string& el : p.setOfElementsAllowedWithoutAttrs)
-    names.push_back(el);
-  for (const std::string& el : p.setOfElementsToSkipContent)
-    names.push_back(el);
   return names;
 }
 
 // Fills a table with the first `n` of `names` and compares every lookup of all of them.
 void checkAgainstStandard(const std::vector<std::string>& names, std::size_t n, bool reserve) {
   nameMap<std::size_t> map;
-  nameSet set;
   std::unordered_map<std::string, std::size_t> wantMap;
-  std::unordered_set<std::string> wantSet;
   std::vector<std::string> order;  // first insertions, in order
-  if (reserve) {
-    map.reserve(n);
-    set.reserve(n);
-  }
+  if (reserve) map.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const std::string& name = names[i];
-    const bool added = set.insert(name);
-    EXPECT_EQ(added, wantSet.insert(name).second) << name;
+    const bool added = map.try_emplace(name).second;
+    EXPECT_EQ(added, !wantMap.contains(name)) << name;
     if (added) order.push_back(name);
-    EXPECT_EQ(map.try_emplace(name).second, !wantMap.contains(name)) << name;
     map[name] += i;
     wantMap[name] += i;
   }
   ASSERT_EQ(map.size(), wantMap.size());
-  ASSERT_EQ(set.size(), wantSet.size());
   for (const std::string& name : names) {
-    EXPECT_EQ(set.contains(name), wantSet.contains(name)) << name;
+    EXPECT_EQ(map.contains(name), wantMap.contains(name)) << name;
     const auto it = map.find(name);
     ASSERT_EQ(it != map.end(), wantMap.contains(name)) << name;
     if (it != map.end()) {
@@ -83,7 +71,6 @@ void checkAgainstStandard(const std::vector<std::string>& names, std::size_t n, 
   std::size_t i = 0;
   for (const auto& [name, value] : map)
     EXPECT_EQ(name, order[i++]);
-  EXPECT_TRUE(std::equal(set.begin(), set.end(), order.begin(), order.end()));
 }
 
 TEST(NameTables, AgreeWithTheStandardContainers) {
@@ -105,20 +92,6 @@ TEST(NameTables, AgreeWithTheStandardContainers) {
       checkAgainstStandard(names, n, reserve);
     }
   }
-}
-
-TEST(NameTables, ClearEmptiesAndTheTableStaysUsable) {
-  nameSet set;
-  const std::vector<std::string> names = randomNames(50, 3);
-  for (const std::string& n : names)
-    set.insert(n);
-  set.clear();
-  EXPECT_TRUE(set.empty());
-  for (const std::string& n : names)
-    EXPECT_FALSE(set.contains(n)) << n;
-  EXPECT_TRUE(set.insert("p"));
-  EXPECT_TRUE(set.contains("p"));
-  EXPECT_EQ(set.size(), 1u);
 }
 
 }  // namespace

@@ -23,9 +23,9 @@ std::vector<const Pattern*> ugcPatterns() {
   std::set<const Pattern*> seen;
   for (const auto& [attr, rule] : p.globalAttrs)
     seen.insert(rule.regexp);
-  for (const auto& [el, rules] : p.elsAndAttrs) {
-    for (const auto& [attr, rule] : rules)
-      seen.insert(rule.regexp);
+  for (const auto& [el, rule] : p.elsAndAttrs) {
+    for (const auto& [attr, attrRule] : rule.attrs)
+      seen.insert(attrRule.regexp);
   }
   seen.erase(nullptr);
   return {seen.begin(), seen.end()};
@@ -36,7 +36,7 @@ const Pattern& globalPattern(const char* attr) {
 }
 
 const Pattern& elementPattern(const char* el, const char* attr) {
-  return *UGCPolicy().elsAndAttrs.at(el).at(attr).regexp;
+  return *UGCPolicy().elsAndAttrs.at(el).attrs.at(attr).regexp;
 }
 
 TEST(Patterns, AllCompileAndNamedOnesAreUsed) {

@@ -1,98 +1,135 @@
-// The user-generated-content policy: its complete tables, and what it does to fragments.
+// The user-generated-content policy, judged by what it does to fragments: what it keeps, what it
+// drops, and the attribute values it lets through.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "scourwell/policies.h"
 #include "scourwell/sanitize.h"
-#include "tests/scourwell/policy_view.h"
 
 namespace scourwell {
 namespace {
 
-using testing::kAny;
-using testing::kCellRules;
-using testing::kColumnRules;
-using testing::kRowRules;
-using testing::policyView;
-using testing::rules;
-using testing::view;
+struct fragmentCase {
+  const char* in;
+  const char* want;
+};
 
-policyView expectedUGC() {
-  policyView v;
-  v.flags = {"initialized", "requireParseableURLs", "allowRelativeURLs", "requireNoFollow"};
-  v.schemes = {"mailto", "http", "https"};
-  v.globals = {{"dir", "Direction"},
-               {"lang", "[a-zA-Z]{2,20}"},
-               {"id", R"([a-zA-Z0-9\:\-_\.]+)"},
-               {"title", "Paragraph"}};
-  for (const char* el :
-       {"abbr",    "acronym", "article", "aside", "b",    "br",     "caption", "cite",
-        "code",    "dd",      "dfn",     "div",   "dl",   "dt",     "em",      "figcaption",
-        "figure",  "h1",      "h2",      "h3",    "h4",   "h5",     "h6",      "hgroup",
-        "hr",      "i",       "mark",    "p",     "pre",  "rp",     "rt",      "ruby",
-        "s",       "samp",    "section", "small", "span", "strike", "strong",  "sub",
-        "summary", "sup",     "tt",      "u",     "var",  "wbr"}) {
-    v.elements[el] = {};
+void expectUGC(std::initializer_list<fragmentCase> cases) {
+  for (const fragmentCase& c : cases) {
+    EXPECT_EQ(UGCPolicy().SanitizeBytes(c.in), c.want) << "input: " << c.in;
   }
-  EXPECT_EQ(v.elements.size(), 46u);
-
-  const rules editRules = {{"cite", "Paragraph"}, {"datetime", "ISO8601"}};
-  v.elements["a"] = {{"href", kAny}};
-  v.elements["area"] = {{"alt", "Paragraph"},
-                        {"coords", "^([0-9]+,)+[0-9]+$"},
-                        {"href", kAny},
-                        {"rel", "SpaceSeparatedTokens"},
-                        {"shape", "(?i)^(default|circle|rect|poly)$"}};
-  v.elements["bdi"] = {{"dir", "Direction"}};
-  v.elements["bdo"] = {{"dir", "Direction"}};
-  v.elements["blockquote"] = {{"cite", kAny}};
-  v.elements["col"] = kColumnRules;
-  v.elements["colgroup"] = kColumnRules;
-  v.elements["del"] = editRules;
-  v.elements["ins"] = editRules;
-  v.elements["details"] = {{"open", "(?i)^(|open)$"}};
-  v.elements["img"] = {
-      {"usemap", R"((?i)^#[\p{L}\p{N}_-]+$)"}, {"align", "ImageAlign"},      {"alt", "Paragraph"},
-      {"height", "NumberOrPercent"},           {"width", "NumberOrPercent"}, {"src", kAny}};
-  v.elements["li"] = {{"type", "ListType"}, {"value", "Integer"}};
-  v.elements["map"] = {{"name", R"(^([\p{L}\p{N}_-]+)$)"}};
-  v.elements["meter"] = {{"value", "Number"}, {"min", "Number"},  {"max", "Number"},
-                         {"low", "Number"},   {"high", "Number"}, {"optimum", "Number"}};
-  v.elements["ol"] = {{"type", "ListType"}};
-  v.elements["ul"] = {{"type", "ListType"}};
-  v.elements["progress"] = {{"value", "Number"}, {"max", "Number"}};
-  v.elements["q"] = {{"cite", kAny}};
-  v.elements["table"] = {
-      {"height", "NumberOrPercent"}, {"width", "NumberOrPercent"}, {"summary", "Paragraph"}};
-  for (const char* el : {"tbody", "tfoot", "thead", "tr"})
-    v.elements[el] = kRowRules;
-  v.elements["td"] = kCellRules;
-  v.elements["th"] = kCellRules;
-  v.elements["time"] = {{"datetime", "ISO8601"}};
-  EXPECT_EQ(v.elements.size(), 72u);
-
-  const policyView defaults = view(NewPolicy());
-  v.withoutAttrs = defaults.withoutAttrs;
-  v.skipContent = defaults.skipContent;
-  return v;
 }
 
-TEST(UGCPolicy, Tables) {
-  EXPECT_EQ(view(UGCPolicy()), expectedUGC());
+// Every element the policy allows that stands without attributes comes back as it went in.
+TEST(UGCPolicy, KeepsTextStructureAndFormatting) {
+  for (const char* html : {
+           "<article><aside>a</aside><section><hgroup><h1>t</h1><h2>s</h2></hgroup></section>"
+           "</article>",
+           "<h3>a</h3><h4>b</h4><h5>c</h5><h6>d</h6>",
+           "<div><p>a<br>b<br/>c</p><hr><span>s</span><wbr></div>",
+           "<figure><figcaption>c</figcaption></figure><details><summary>s</summary>d</details>",
+           "<abbr>a</abbr><acronym>b</acronym><cite>c</cite><code>d</code><dfn>e</dfn>"
+           "<em>f</em><mark>g</mark><s>h</s><samp>i</samp><strong>j</strong><sub>k</sub>"
+           "<sup>l</sup><var>m</var>",
+           "<b>a</b><i>b</i><pre>c</pre><small>d</small><strike>e</strike><tt>f</tt><u>g</u>",
+           "<ruby>r<rp>(</rp><rt>t</rt><rp>)</rp></ruby><bdi>x</bdi>",
+           "<blockquote>q</blockquote><q>q</q><del>d</del><ins>i</ins><time>t</time>",
+           "<ol><li>a</li></ol><ul><li>b</li></ul><dl><dt>t</dt><dd>d</dd></dl>",
+           "<table><caption>c</caption><colgroup><col></colgroup><thead><tr><th>h</th></tr>"
+           "</thead><tbody><tr><td>d</td></tr></tbody><tfoot><tr><td>f</td></tr></tfoot></table>",
+       }) {
+    EXPECT_EQ(UGCPolicy().SanitizeBytes(html), html);
+  }
+}
+
+TEST(UGCPolicy, ElementsThatNeedAnAttributeLoseTheirTagsWithout) {
+  expectUGC({
+      {"<a>a</a><area><bdo>b</bdo><img><map>m</map><meter>1</meter><progress>2</progress>",
+       "abm12"},
+  });
+}
+
+TEST(UGCPolicy, DropsTheTagsOfWhatItDoesNotAllow) {
+  expectUGC({
+      {"<kbd>a</kbd><center>b</center><marquee>c</marquee><nav>d</nav><header>e</header>"
+       "<footer>f</footer><fieldset>g</fieldset><label>h</label>",
+       "abcdefgh"},
+      {"<html><head></head><body>x</body></html>", "x"},
+      {"<form><input name=q><select><optgroup><option>o</option></optgroup></select>"
+       "<datalist></datalist><button>go</button></form>",
+       "ogo"},
+      {"<audio>a</audio><video>v</video><canvas>c</canvas><svg>s</svg>", "avcs"},
+      {"<textarea><b>x</b></textarea>", "&lt;b&gt;x&lt;/b&gt;"},
+  });
+}
+
+TEST(UGCPolicy, DropsScriptsFramesAndPlugInsWithTheirContent) {
+  expectUGC({
+      {"<script>alert(1)</script>a", "a"},
+      {"<style>b{}</style>a", "a"},
+      {"<title>t</title>a", "a"},
+      {"<iframe src=x>i</iframe>a", "a"},
+      {"<frame>f</frame>a", "a"},
+      {"<frameset>f</frameset>a", "a"},
+      {"<noembed>n</noembed>a", "a"},
+      {"<noframes>n</noframes>a", "a"},
+      {"<noscript>n</noscript>a", "a"},
+      {"<nostyle>n</nostyle>a", "a"},
+      {"<object><param name=x>o</object>a", "a"},
+  });
+}
+
+// The element attribute rules, each with a value it takes and one it drops.
+TEST(UGCPolicy, AttributeRules) {
+  expectUGC({
+      {R"(<area href="/m" alt="A" coords="1,2" shape="Circle" rel="tag">)",
+       R"(<area href="/m" alt="A" coords="1,2" shape="Circle" rel="tag nofollow">)"},
+      {R"(<area href="/m" alt="a:b" coords="1" shape="star" rel="a,b">)",
+       R"(<area href="/m" rel="nofollow">)"},
+      {R"(<img src="/i" align="absmiddle" height="10" width="5%" usemap="#m">)",
+       R"(<img src="/i" align="absmiddle" height="10" width="5%" usemap="#m">)"},
+      {R"(<img src="/i" align="up" height="1px" width="wide" usemap="m">)", R"(<img src="/i">)"},
+      {R"(<bdi dir="ltr">x</bdi><bdi dir="up">y</bdi>)", R"(<bdi dir="ltr">x</bdi><bdi>y</bdi>)"},
+      {R"(<col span="2" align="char" valign="top" width="1" height="2">)",
+       R"(<col span="2" align="char" valign="top" width="1" height="2">)"},
+      {R"(<colgroup span="x" align="up" valign="up" width="a"></colgroup>)",
+       "<colgroup></colgroup>"},
+      {R"(<tr align="left" valign="middle"><th abbr="H" scope="rowgroup">h</th></tr>)",
+       R"(<tr align="left" valign="middle"><th abbr="H" scope="rowgroup">h</th></tr>)"},
+      {R"(<tbody align="up"><tfoot valign="up"><thead align="x"></thead></tfoot></tbody>)",
+       "<tbody><tfoot><thead></thead></tfoot></tbody>"},
+      {R"(<td rowspan="3" headers="a b" height="1%" width="2">d</td>)",
+       R"(<td rowspan="3" headers="a b" height="1%" width="2">d</td>)"},
+      {R"(<td rowspan="a" headers="a;b" scope="cell" abbr="a:b">d</td>)", "<td>d</td>"},
+      {R"(<table height="1" width="100%" summary="S"></table>)",
+       R"(<table height="1" width="100%" summary="S"></table>)"},
+      {R"(<meter value="1" min="-2" max="+3" low=".5" high="1e2" optimum="2">m</meter>)",
+       R"(<meter value="1" min="-2" max="+3" low=".5" high="1e2" optimum="2">m</meter>)"},
+      {R"(<meter value="5." min="1,5">m</meter><progress max="x">p</progress>)", "mp"},
+      {R"(<progress value="1" max="2">p</progress>)",
+       R"(<progress value="1" max="2">p</progress>)"},
+      {R"(<q cite="/src">q</q><q cite="ftp://h">r</q>)", R"(<q cite="/src">q</q><q>r</q>)"},
+  });
+}
+
+TEST(UGCPolicy, GlobalAttributesOnEveryAllowedElement) {
+  expectUGC({
+      {R"~(<h2 dir="rtl" lang="de" id="sec-1" title="Part (one)">h</h2>)~",
+       R"~(<h2 dir="rtl" lang="de" id="sec-1" title="Part (one)">h</h2>)~"},
+      {R"(<td dir="up" lang="1" id="$" title="a&lt;b">c</td>)", "<td>c</td>"},
+      {R"(<a id="x">l</a>)", R"(<a id="x">l</a>)"},
+      {R"(<kbd id="x">k</kbd>)", "k"},  // never on an element that is not allowed
+  });
 }
 
 TEST(UGCPolicy, EachCallIsFresh) {
   Policy a = UGCPolicy();
   a.AllowElements("kbd");
   a.AllowAttrs("class").Globally();
-  EXPECT_EQ(view(UGCPolicy()), expectedUGC());
+  EXPECT_EQ(a.SanitizeBytes(R"(<kbd class="c">k</kbd>)"), R"(<kbd class="c">k</kbd>)");
+  EXPECT_EQ(UGCPolicy().SanitizeBytes(R"(<kbd class="c">k</kbd>)"), "k");
 }
-
-struct fragmentCase {
-  const char* in;
-  const char* want;
-};
 
 TEST(UGCPolicy, Fragments) {
   const fragmentCase cases[] = {

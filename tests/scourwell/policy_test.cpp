@@ -1,69 +1,79 @@
-// The policy model: the builder calls, the default name sets, the zero policy and the rule
-// bundles, checked as whole tables.
+// The policy model, judged by what a policy built with it lets through: the builder calls, the
+// default name sets, the zero policy and the rule bundles.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "scourwell/helpers.h"
 #include "scourwell/policy.h"
-#include "tests/scourwell/policy_view.h"
+#include "scourwell/sanitize.h"
 
 namespace scourwell {
 namespace {
 
-using testing::kAny;
-using testing::policyView;
-using testing::view;
+struct fragmentCase {
+  std::string in;
+  std::string want;
+};
 
-// A policy with only the tables made, so that a test sees nothing but what it adds.
-Policy emptyPolicy() {
-  Policy p;
-  p.initTables();
-  return p;
+void expectFragments(const Policy& p, const std::vector<fragmentCase>& cases) {
+  for (const fragmentCase& c : cases) {
+    EXPECT_EQ(p.SanitizeBytes(c.in), c.want) << "input: " << c.in;
+  }
 }
 
 TEST(Builder, NamesAreLowerCased) {
-  Policy p = emptyPolicy();
+  Policy p;
   p.AllowElements("H1");
   p.AllowAttrs("HREF", "Title").OnElements("A");
   p.AllowAttrs("DIR").Globally();
   p.AllowURLSchemes("HTTP");
-
-  policyView want;
-  want.flags = {"initialized", "requireParseableURLs"};
-  want.elements = {{"h1", {}}, {"a", {{"href", kAny}, {"title", kAny}}}};
-  want.globals = {{"dir", kAny}};
-  want.schemes = {"http"};
-  EXPECT_EQ(view(p), want);
+  expectFragments(
+      p, {
+             {"<h1 dir=x>t</h1>", R"(<h1 dir="x">t</h1>)"},
+             {R"(<a href="HTTP://h/" title=T>l</a>)", R"(<a href="http://h/" title="T">l</a>)"},
+             {R"(<a href="https://h/">l</a>)", "l"},  // only http was allowed
+         });
 }
 
 TEST(Builder, RulesAccumulateAndLaterRulesReplaceEarlierOnes) {
-  Policy p = emptyPolicy();
+  Policy p;
   p.AllowAttrs("alt").Matching(Paragraph).OnElements("img", "area");
   p.AllowAttrs("alt").OnElements("img");  // no pattern: img's alt accepts every value
   p.AllowElements("img", "p");            // img keeps its rules
   p.AllowAttrs("title").Matching(Paragraph).Globally();
   p.AllowAttrs("title").Matching(Integer).Globally();
-  p.AllowURLSchemes("http", "HTTP", "mailto");
+  expectFragments(p, {
+                         {R"(<img alt="x: y">)", R"(<img alt="x: y">)"},
+                         {R"(<area alt="x: y"><area alt="x">)", R"(<area alt="x">)"},
+                         {R"(<p title="12">a</p>)", R"(<p title="12">a</p>)"},
+                         {R"(<p title="ab">a</p>)", "a"},  // the Paragraph rule was replaced
+                     });
+}
 
-  policyView want;
-  want.flags = {"initialized", "requireParseableURLs"};
-  want.elements = {{"img", {{"alt", kAny}}}, {"area", {{"alt", "Paragraph"}}}, {"p", {}}};
-  want.globals = {{"title", "Integer"}};
-  want.schemes = {"http", "mailto"};
-  EXPECT_EQ(view(p), want);
+TEST(Builder, SchemesAccumulate) {
+  Policy p;
+  p.AllowAttrs("href").OnElements("a");
+  p.AllowURLSchemes("http", "HTTP", "mailto");
+  p.AllowURLSchemes("https");
+  for (const char* url : {"http://h/", "https://h/", "mailto:x"}) {
+    EXPECT_EQ(p.validURL(url), url);
+  }
+  EXPECT_EQ(p.validURL("ftp://h/"), std::nullopt);
+  EXPECT_EQ(p.validURL("/relative"), std::nullopt);  // not allowed without AllowStandardURLs
 }
 
 TEST(Builder, UncompletedBuilderChangesNothing) {
-  Policy p = emptyPolicy();
+  Policy p = NewPolicy();
   p.AllowElements("p");
-  const policyView before = view(p);
   p.AllowAttrs("x").Matching(Integer);
-  EXPECT_EQ(view(p), before);
+  p.AllowAttrs("y");
+  expectFragments(p, {{"<p x=1 y=2>a</p>", "<p>a</p>"}});
 }
 
-TEST(Builder, ZeroPolicyIsUsableByEveryOperation) {
+TEST(Builder, EveryOperationWorksOnAZeroPolicy) {
   const std::function<void(Policy&)> ops[] = {
       [](Policy& p) { p.AllowElements("p"); },
       [](Policy& p) { p.AllowAttrs("x").OnElements("p"); },
@@ -71,128 +81,145 @@ TEST(Builder, ZeroPolicyIsUsableByEveryOperation) {
       [](Policy& p) { p.AllowURLSchemes("http"); },
       [](Policy& p) { p.AllowStandardURLs(); },
       [](Policy& p) { p.AllowTables(); },
+      [](Policy& p) { p.addDefaultElementsWithoutAttrs(); },
+      [](Policy& p) { p.addDefaultSkipElementContent(); },
   };
   for (const auto& op : ops) {
     Policy zero;
     op(zero);
-    Policy made = emptyPolicy();
-    op(made);
     EXPECT_TRUE(zero.initialized);
-    EXPECT_EQ(view(zero), view(made));
+  }
+  Policy zero;
+  zero.AllowAttrs("x").OnElements("p");
+  expectFragments(zero, {{"<p x=1>a</p><p>b</p>", R"(<p x="1">a</p>b)"}});
+}
+
+// Which allowed elements stand without attributes: a sample of the default set, and the
+// elements the set leaves out.
+TEST(NewPolicy, ElementsWrittenWithoutAttributes) {
+  const struct {
+    const char* name;
+    bool stands;
+  } cases[] = {
+      {"abbr", true}, {"blockquote", true}, {"br", true},        {"col", true},
+      {"del", true},  {"details", true},    {"h6", true},        {"li", true},
+      {"q", true},    {"svg", true},        {"time", true},      {"wbr", true},
+      {"a", false},   {"area", false},      {"bdo", false},      {"img", false},
+      {"map", false}, {"meter", false},     {"progress", false}, {"x-custom", false},
+  };
+  for (const auto& c : cases) {
+    Policy p = NewPolicy();
+    p.AllowElements(c.name);
+    const std::string name = c.name;
+    const std::string tagged = "<" + name + ">t</" + name + ">";
+    EXPECT_EQ(p.SanitizeBytes(tagged), c.stands ? tagged : "t") << name;
   }
 }
 
-TEST(NewPolicy, FlagsAndDefaultSets) {
-  const Policy p = NewPolicy();
-  const policyView v = view(p);
-  EXPECT_EQ(v.flags, std::set<std::string>{"initialized"});
-  EXPECT_TRUE(v.elements.empty());
-  EXPECT_TRUE(v.globals.empty());
-  EXPECT_TRUE(v.schemes.empty());
-  const std::set<std::string> withoutAttrs = {
-      "abbr",   "acronym",  "article",  "aside",    "audio",      "b",       "bdi",    "blockquote",
-      "body",   "br",       "button",   "canvas",   "caption",    "center",  "cite",   "code",
-      "col",    "colgroup", "datalist", "dd",       "del",        "details", "dfn",    "div",
-      "dl",     "dt",       "em",       "fieldset", "figcaption", "figure",  "footer", "h1",
-      "h2",     "h3",       "h4",       "h5",       "h6",         "head",    "header", "hgroup",
-      "hr",     "html",     "i",        "ins",      "kbd",        "li",      "mark",   "marquee",
-      "nav",    "ol",       "optgroup", "option",   "p",          "pre",     "q",      "rp",
-      "rt",     "ruby",     "s",        "samp",     "section",    "select",  "small",  "span",
-      "strike", "strong",   "style",    "sub",      "summary",    "sup",     "svg",    "table",
-      "tbody",  "td",       "textarea", "tfoot",    "th",         "thead",   "title",  "time",
-      "tr",     "tt",       "u",        "ul",       "var",        "video",   "wbr"};
-  EXPECT_EQ(withoutAttrs.size(), 87u);
-  EXPECT_EQ(v.withoutAttrs, withoutAttrs);
-  EXPECT_EQ(v.skipContent,
-            (std::set<std::string>{"frame", "frameset", "iframe", "noembed", "noframes", "noscript",
-                                   "nostyle", "object", "script", "style", "title"}));
+TEST(NewPolicy, AllowsNothingAndSkipsTheContentOfSome) {
+  expectFragments(NewPolicy(), {
+                                   {"<p>a</p><b>b</b>", "ab"},
+                                   {"<iframe>x</iframe>y", "y"},
+                                   {"<object>x</object>y", "y"},
+                                   {"<frameset>x</frameset><nostyle>x</nostyle>y", "y"},
+                                   {"<div>x</div>y", "xy"},
+                               });
 }
 
-struct bundleCase {
-  const char* name;
-  void (Policy::*bundle)();
-  policyView want;  // on top of an empty policy
-};
-
-policyView standardURLs() {
-  policyView v;
-  v.flags = {"initialized", "requireParseableURLs", "allowRelativeURLs", "requireNoFollow"};
-  v.schemes = {"mailto", "http", "https"};
-  return v;
+TEST(Bundles, StandardURLs) {
+  Policy p = NewPolicy();
+  p.AllowAttrs("href").OnElements("a");
+  p.AllowStandardURLs();
+  expectFragments(
+      p, {
+             {"<a href=/x>l</a>", R"(<a href="/x" rel="nofollow">l</a>)"},
+             {"<a href=MAILTO:x>l</a>", R"(<a href="mailto:x" rel="nofollow">l</a>)"},
+             {R"(<a href="https://h/">l</a>)", R"(<a href="https://h/" rel="nofollow">l</a>)"},
+             {R"(<a href="ftp://h/">l</a>)", "l"},
+         });
 }
 
-std::vector<bundleCase> bundleCases() {
-  std::vector<bundleCase> cases;
-  cases.push_back({"AllowStandardURLs", &Policy::AllowStandardURLs, standardURLs()});
-
-  policyView attrs;
-  attrs.flags = {"initialized"};
-  attrs.globals = {{"dir", "Direction"},
-                   {"lang", "[a-zA-Z]{2,20}"},
-                   {"id", R"([a-zA-Z0-9\:\-_\.]+)"},
-                   {"title", "Paragraph"}};
-  cases.push_back({"AllowStandardAttributes", &Policy::AllowStandardAttributes, attrs});
-
-  policyView images = standardURLs();
-  images.elements = {{"img",
-                      {{"align", "ImageAlign"},
-                       {"alt", "Paragraph"},
-                       {"height", "NumberOrPercent"},
-                       {"width", "NumberOrPercent"},
-                       {"src", kAny}}}};
-  cases.push_back({"AllowImages", &Policy::AllowImages, images});
-
-  policyView lists;
-  lists.flags = {"initialized"};
-  lists.elements = {{"ol", {{"type", "ListType"}}},
-                    {"ul", {{"type", "ListType"}}},
-                    {"li", {{"type", "ListType"}, {"value", "Integer"}}},
-                    {"dl", {}},
-                    {"dt", {}},
-                    {"dd", {}}};
-  cases.push_back({"AllowLists", &Policy::AllowLists, lists});
-
-  policyView tables;
-  tables.flags = {"initialized"};
-  tables.elements = {
-      {"table",
-       {{"height", "NumberOrPercent"}, {"width", "NumberOrPercent"}, {"summary", "Paragraph"}}},
-      {"caption", {}},
-      {"col", testing::kColumnRules},
-      {"colgroup", testing::kColumnRules},
-      {"thead", testing::kRowRules},
-      {"tr", testing::kRowRules},
-      {"tbody", testing::kRowRules},
-      {"tfoot", testing::kRowRules},
-      {"td", testing::kCellRules},
-      {"th", testing::kCellRules},
-  };
-  cases.push_back({"AllowTables", &Policy::AllowTables, tables});
-  return cases;
+TEST(Bundles, StandardAttributesOnEveryAllowedElement) {
+  Policy p = NewPolicy();
+  p.AllowElements("p", "x-el");
+  p.AllowStandardAttributes();
+  expectFragments(p, {
+                         {R"(<p dir=RTL lang=en-GB id=a:b title="Fig. 1">t</p>)",
+                          R"(<p dir="RTL" lang="en-GB" id="a:b" title="Fig. 1">t</p>)"},
+                         {R"(<x-el dir=up lang=1 id=$ title=a:b class=c>t</x-el>)", "t"},
+                         {R"(<x-el id=a>t</x-el>)", R"(<x-el id="a">t</x-el>)"},
+                     });
 }
 
-TEST(Bundles, TablesOnceAndTwice) {
-  for (const bundleCase& c : bundleCases()) {
-    SCOPED_TRACE(c.name);
-    Policy once = emptyPolicy();
-    (once.*c.bundle)();
-    EXPECT_EQ(view(once), c.want);
-    Policy twice = emptyPolicy();
-    (twice.*c.bundle)();
-    (twice.*c.bundle)();
-    EXPECT_EQ(view(twice), c.want);
+TEST(Bundles, Images) {
+  Policy p = NewPolicy();
+  p.AllowImages();
+  expectFragments(p, {
+                         {R"(<img src="/i.png" align=LEFT alt="A cat" width=50% height=20>)",
+                          R"(<img src="/i.png" align="LEFT" alt="A cat" width="50%" height="20">)"},
+                         {R"(<img src="javascript:x" align=up alt="a: b" width=1px>)", ""},
+                         {R"(<img src="a b" alt="ok">)", R"(<img alt="ok">)"},
+                     });
+}
+
+TEST(Bundles, Lists) {
+  Policy p = NewPolicy();
+  p.AllowLists();
+  expectFragments(
+      p, {
+             {R"(<ol type=A><li type=i value=3>x</li></ol><ul type=disc><li>y</li></ul>)",
+              R"(<ol type="A"><li type="i" value="3">x</li></ol><ul type="disc"><li>y</li></ul>)"},
+             {R"(<ol type=ii><li value=-1>x</li></ol>)", "<ol><li>x</li></ol>"},
+             {"<dl><dt>t</dt><dd>d</dd></dl>", "<dl><dt>t</dt><dd>d</dd></dl>"},
+         });
+}
+
+TEST(Bundles, Tables) {
+  Policy p = NewPolicy();
+  p.AllowTables();
+  const std::string table =
+      R"(<table width="100%" height="2" summary="Sums"><caption>c</caption>)"
+      R"(<colgroup span="2" align="left" valign="top" width="1" height="1"><col span="1"></colgroup>)"
+      R"(<thead align="center" valign="middle"><tr align="right"><th scope="col">h</th></tr></thead>)"
+      R"(<tbody valign="bottom"><tr><td abbr="a" colspan="2" rowspan="1" headers="h1 h2" )"
+      R"(nowrap="" width="5%" height="3" valign="baseline" align="char">d</td></tr></tbody>)"
+      R"(<tfoot align="justify"><tr><td>f</td></tr></tfoot></table>)";
+  expectFragments(p, {
+                         {table, table},
+                         {R"(<table summary="a;b" width="wide"><tr valign="up"><td scope="x" )"
+                          R"(colspan="-1" headers="a,b">d</td></tr></table>)",
+                          "<table><tr><td>d</td></tr></table>"},
+                     });
+}
+
+TEST(Bundles, RunningTwiceIsRunningOnce) {
+  const std::string probe =
+      R"(<a href="/x">a</a><img src="/i" alt="i"><ol type="1"><li value="2">l</li></ol>)"
+      R"(<table width="1"><tr><td colspan="2">c</td></tr></table><p dir="rtl" lang="en">p</p>)";
+  for (void (Policy::*bundle)() :
+       {&Policy::AllowStandardURLs, &Policy::AllowStandardAttributes, &Policy::AllowImages,
+        &Policy::AllowLists, &Policy::AllowTables}) {
+    Policy once = NewPolicy();
+    once.AllowElements("p");
+    once.AllowAttrs("href").OnElements("a");
+    (once.*bundle)();
+    Policy twice = once;
+    (twice.*bundle)();
+    EXPECT_EQ(twice.SanitizeBytes(probe), once.SanitizeBytes(probe));
   }
 }
 
 TEST(Bundles, KeepRulesTheyDoNotTouch) {
-  Policy p = emptyPolicy();
+  Policy p = NewPolicy();
   p.AllowAttrs("usemap").OnElements("img");
   p.AllowAttrs("start").Matching(Integer).OnElements("ol");
   p.AllowImages();
   p.AllowLists();
-  const policyView v = view(p);
-  EXPECT_EQ(v.elements.at("img").at("usemap"), kAny);
-  EXPECT_EQ(v.elements.at("ol"), (testing::rules{{"start", "Integer"}, {"type", "ListType"}}));
+  expectFragments(p, {
+                         {R"(<img usemap="any thing">)", R"(<img usemap="any thing">)"},
+                         {R"(<ol start="3" type="a"><li>x</li></ol>)",
+                          R"(<ol start="3" type="a"><li>x</li></ol>)"},
+                     });
 }
 
 }  // namespace

@@ -208,9 +208,8 @@ TEST(Pass, ElementRuleThenGlobalRule) {
 }
 
 TEST(Pass, ZeroPolicyDropsEveryTagAndEscapesAllText) {
-  Policy zero;
+  const Policy zero;
   EXPECT_EQ(zero.SanitizeBytes("<p>a &amp; b</p><!-- c -->"), "a &amp; b");
-  EXPECT_TRUE(zero.initialized);
   // Nothing is skipped either, and script text is markup once its tags are gone.
   EXPECT_EQ(Policy{}.SanitizeBytes("<script><img src=x onerror=alert(1)></script>"),
             "&lt;img src=x onerror=alert(1)&gt;");
@@ -230,19 +229,16 @@ TEST(Pass, ScriptAndStyleTextIsRawOnlyInsideAWrittenTag) {
             R"(<script src="/s.js">1<2</script>)");
 }
 
-// The pass keeps what it learnt about element names for the rest of the document. Every name
-// the policy knows, many it does not, and names past the length it keeps, met many times
-// in one document in different orders, must each give what they give alone.
+// A tag comes out the same wherever it stands: every name the policy knows, many it does not,
+// and long ones, met many times in one document in different orders, each give what they give
+// alone.
 TEST(Pass, ElementNamesMetAgainGiveTheSameResult) {
   const Policy ugc = UGCPolicy();
   std::vector<std::string> names = {
       "x",      "bx",   "big", "bdx", "abbreviation-x", "abbreviation-xy", "a-custom-element-name",
       "SCRIPT", "Style"};
-  for (const auto& el : ugc.elsAndAttrs)
-    names.push_back(el.first);
-  for (const std::string& name : ugc.setOfElementsToSkipContent)
+  for (const auto& [name, rule] : ugc.elsAndAttrs)
     names.push_back(name);
-  // More names than the pass keeps.
   for (int i = 0; i < 300; ++i)
     names.push_back("c" + std::to_string(i));
 
