@@ -117,6 +117,21 @@ def inprocess_table(inprocess):
     return out
 
 
+def left_out(manifest):
+    """Which documents the inputs leave out, and why."""
+    large = manifest["docs-10m.md"]
+    out = ["The 10 MB input's page is %d bytes, its documents' pages %d bytes one by one. "
+           "Left out, since their page does not keep their content or they leave something "
+           "open that would swallow the next document:" % (large["page"], large["parts_pages"]),
+           ""]
+    for d in manifest["left_out"]:
+        out.append("- %s: %s (page %d bytes, peer %d)" % (d["path"], d["why"], d["page"],
+                                                           d["peer"]))
+    if not manifest["left_out"]:
+        out.append("- none")
+    return out
+
+
 def targets_table(timing, memory, manifest):
     def med(name):
         return timing[name]["median"]
@@ -149,6 +164,7 @@ def main():
     for doc in DOCS:
         info = manifest[doc + ".md"]
         lines.append("- `%s`: %d bytes, %s" % (doc, info["bytes"], info["source"]))
+    lines += [""] + left_out(manifest)
     lines += ["", "### Targets", ""] + targets_table(timing, memory, manifest)
     lines += ["", "### Whole process: median ± σ, ms (hyperfine, at least %d runs each, rounds pooled)"
               % runs,
