@@ -79,7 +79,7 @@ def verdict(page, peer, data):
     else why not, with the page's and the peer's lengths."""
     own, theirs = len(output(page, data)), len(output(peer, data))
     if own < MIN_PAGE_SHARE * theirs:
-        return {"why": "page is %.0f%% of the peer's render: content dropped" %
+        return {"why": "its page is %.0f%% as long as the peer's render: content dropped" %
                 (100.0 * own / theirs), "page": own, "peer": theirs}
     if b"<p>" + PROBE + b"</p>" not in output(page, piece(data) + PROBE + b"\n")[-200:]:
         peer_too = b"<p>" + PROBE + b"</p>" not in output(peer, piece(data) + PROBE + b"\n")
@@ -175,6 +175,7 @@ def main():
             f.write(data)
         manifest[name] = {"bytes": len(data), "source": source}
     manifest["docs-10m.md"].update(page=whole, parts_pages=parts)
+    manifest["peer"] = os.path.basename(args.peer)
     manifest["left_out"] = left_out
     with open(os.path.join(args.outdir, "envelope.json"), "wb") as f:
         f.write(envelope())

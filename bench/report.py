@@ -15,6 +15,8 @@ import subprocess
 import sys
 from collections import defaultdict
 
+import shapes as crafted  # bench/shapes.py, beside this script
+
 DOCS = ["readme-5k", "doc-64k", "docs-10m"]
 PROGRAMS = ["floor", "pagewright", "cmark", "md4c"]
 MB = 1e6
@@ -32,16 +34,27 @@ def load(results):
                 statistics.median(times["floor direct"]))
     timing = {name: {"median": statistics.median(t) - launcher, "stddev": statistics.pstdev(t),
                      "runs": len(t)} for name, t in times.items()}
-    memory = defaultdict(int)
-    with open(os.path.join(results, "memory.txt")) as f:
-        for line in f:
-            name, doc, kb = line.split()
-            memory[name, doc] = max(memory[name, doc], int(kb) * 1024)
+    memory = {key: run["peak"] for key, run in peaks(os.path.join(results, "memory.txt")).items()}
     with open(os.path.join(results, "inprocess.json")) as f:
         inprocess = {b["name"]: b for b in json.load(f)["benchmarks"]}
     with open(os.path.join(results, "inputs", "manifest.json")) as f:
         manifest = json.load(f)
     return timing, launcher, memory, inprocess, manifest
+
+
+def peaks(path):
+    """The runs bench/peak.py recorded, by program and input: input bytes, the largest peak
+    resident set in bytes, the shortest time, and whether every run succeeded."""
+    runs = {}
+    with open(path) as f:
+        for line in f:
+            name, doc, size, kb, seconds, status = line.split()
+            run = runs.setdefault((name, doc), {"bytes": int(size), "peak": 0,
+                                                "seconds": float("inf"), "ok": True})
+            run["peak"] = max(run["peak"], int(kb) * 1024)
+            run["seconds"] = min(run["seconds"], float(seconds))
+            run["ok"] = run["ok"] and status == "ok"
+    return runs
 
 
 def machine():
@@ -125,32 +138,63 @@ def left_out(manifest):
            "open that would swallow the next document:" % (large["page"], large["parts_pages"]),
            ""]
     for d in manifest["left_out"]:
-        out.append("- %s: %s (page %d bytes, peer %d)" % (d["path"], d["why"], d["page"],
-                                                           d["peer"]))
+        out.append("- %s: %s (page %d bytes, %s's render %d)" % (
+            d["path"], d["why"], d["page"], manifest["peer"], d["peer"]))
     if not manifest["left_out"]:
         out.append("- none")
     return out
 
 
-def targets_table(timing, memory, manifest):
+# The targets of this round: what each ratio is, its limit and the moonshot beyond it. "Held"
+# means no worse than when the targets were set: 10 MB at 0.56 to 0.81 of cmark's time,
+# keywarden at 1.07 times the floor.
+TARGETS = [
+    ("10 MB of real documents, render + sanitise, time / md4c's render alone", "≤ 1.4", 1.4,
+     "≤ 1.0"),
+    ("the same, time / cmark's render alone", "≤ 0.81 (held)", 0.81, ""),
+    ("5 KB README per request / static copy-only floor", "≤ 1.15", 1.15, "≤ 1.05"),
+    ("peak RSS / input, 10 MB of real documents", "≤ 3", 3, "≤ 1.5"),
+    ("peak RSS / input, worst crafted shape", "≤ 12", 12, "≤ 4"),
+    ("keywarden per request / floor", "≤ 1.07 (held)", 1.07, ""),
+]
+
+
+def targets_table(timing, memory, manifest, shapes):
     def med(name):
         return timing[name]["median"]
-    large = manifest["docs-10m.md"]["bytes"]
-    rows = [
-        ("5 KB README latency / copy floor", med("pagewright readme-5k") / med("floor readme-5k"),
-         "≤ 1.5", lambda r: r <= 1.5),
-        ("5 KB README latency / cmark", med("pagewright readme-5k") / med("cmark readme-5k"),
-         "< 1", lambda r: r < 1),
-        ("10 MB throughput / cmark's (render and sanitise vs render)",
-         med("cmark docs-10m") / med("pagewright docs-10m"), "≥ 1", lambda r: r >= 1),
-        ("10 MB peak memory / input size", memory["pagewright", "docs-10m"] / large, "≤ 8",
-         lambda r: r <= 8),
-        ("keywarden latency / copy floor", med("keywarden envelope") / med("floor envelope"),
-         "≤ 1.5", lambda r: r <= 1.5),
+    worst = max((run["peak"] / run["bytes"], doc) for (name, doc), run in shapes.items()
+                if name == "pagewright")
+    measured = [
+        ("%.2f", med("pagewright docs-10m") / med("md4c docs-10m")),
+        ("%.2f", med("pagewright docs-10m") / med("cmark docs-10m")),
+        ("%.2f", med("pagewright readme-5k") / med("floor readme-5k")),
+        ("%.1f", memory["pagewright", "docs-10m"] / manifest["docs-10m.md"]["bytes"]),
+        ("%%.1f (%s)" % worst[1], worst[0]),
+        ("%.2f", med("keywarden envelope") / med("floor envelope")),
     ]
-    out = ["| target | measured | limit | met |", "|---|---:|---:|---|"]
-    for name, ratio, limit, ok in rows:
-        out.append("| %s | %.2f | %s | %s |" % (name, ratio, limit, "yes" if ok(ratio) else "NO"))
+    out = ["| measure | measured | target | met | moonshot |", "|---|---:|---:|---|---:|"]
+    for (what, limit, most, moonshot), (form, ratio) in zip(TARGETS, measured):
+        out.append("| %s | %s | %s | %s | %s |" % (what, form % ratio, limit,
+                                                   "yes" if ratio <= most else "no", moonshot))
+    return out
+
+
+def shapes_table(shapes):
+    """Peak resident set over input size and time of each program on each crafted shape."""
+    names = [p for p in ["pagewright", "cmark", "md4c"] if any(k[0] == p for k in shapes)]
+    out = ["| shape | MB | " + " | ".join("%s RSS / input" % p for p in names) + " | " +
+           " | ".join("%s s" % p for p in names) + " |",
+           "|---|---:|" + "---:|" * (2 * len(names))]
+    for shape, _, _, what in crafted.SHAPES:
+        runs = [shapes.get((p, shape)) for p in names]
+        if not any(runs):
+            continue
+        size = next(r["bytes"] for r in runs if r)
+        ratios = ["-" if r is None else "%.1f" % (r["peak"] / size) if r["ok"] else
+                  "failed at %.0f" % (r["peak"] / size) for r in runs]
+        times = ["-" if r is None or not r["ok"] else "%.2f" % r["seconds"] for r in runs]
+        out.append("| %s | %.1f | %s | %s |" % (what, size / 2**20, " | ".join(ratios),
+                                               " | ".join(times)))
     return out
 
 
@@ -158,22 +202,32 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     results = sys.argv[1]
+    shapes = peaks(os.path.join(results, "shapes.txt"))
+    shape_lines = ["", "### Peak memory on crafted shapes: maximum resident set / input size, "
+                   "and time (one run each)", "",
+                   "Each run is capped at 6 GiB of address space; \"failed at\" is the peak a "
+                   "program had reached when an allocation failed.", ""] + shapes_table(shapes)
+    lines = ["Machine: " + machine()]
+    if not os.path.exists(os.path.join(results, "memory.txt")):
+        print("\n".join(lines + shape_lines))
+        return
     timing, launcher, memory, inprocess, manifest = load(results)
     runs = min(r["runs"] for r in timing.values())
-    lines = ["Machine: " + machine(), "", "Inputs:", ""]
+    lines += ["", "Inputs:", ""]
     for doc in DOCS:
         info = manifest[doc + ".md"]
         lines.append("- `%s`: %d bytes, %s" % (doc, info["bytes"], info["source"]))
     lines += [""] + left_out(manifest)
-    lines += ["", "### Targets", ""] + targets_table(timing, memory, manifest)
+    lines += ["", "### Targets", ""] + targets_table(timing, memory, manifest, shapes)
     lines += ["", "### Whole process: median ± σ, ms (hyperfine, at least %d runs each, rounds pooled)"
               % runs,
               "", "Each time is less the launcher's share, %.3f ms, measured in the same run." %
               (launcher * 1e3), ""] + latency_table(timing, manifest)
     lines += ["", "### Whole process: throughput, MB/s of input", ""]
     lines += throughput_table(timing, manifest)
-    lines += ["", "### Peak memory: maximum resident set, MB (GNU time -v, largest of 3 runs)",
+    lines += ["", "### Peak memory: maximum resident set, MB (largest of 3 runs)",
               ""] + memory_table(memory, manifest)
+    lines += shape_lines
     lines += ["", "### In process (Google Benchmark): time per document and MB/s of Markdown",
               ""] + inprocess_table(inprocess)
     print("\n".join(lines))
