@@ -3,7 +3,7 @@
 /usr/share/doc (plain or gzip-compressed): a typical README of about 5 KB, a document of about
 64 KB and about 10 MB of documents one after another. The choice is deterministic for a given
 set of files and a given build, and a manifest records where each input came from and which
-documents were left out, and why. Also writes a typical request envelope for keywarden.
+documents were left out, and why. Also writes a typical request envelope for keywarden and an empty input.
 
 Only documents whose page keeps their content are used, so that the timings are of work a
 request really does. A document is left out when its page (pagewright's output) is much shorter
@@ -177,6 +177,7 @@ def main():
     manifest["docs-10m.md"].update(page=whole, parts_pages=parts)
     manifest["peer"] = os.path.basename(args.peer)
     manifest["left_out"] = left_out
+    open(os.path.join(args.outdir, "empty.md"), "wb").close()
     with open(os.path.join(args.outdir, "envelope.json"), "wb") as f:
         f.write(envelope())
     with open(os.path.join(args.outdir, "secret_api_key"), "w") as f:

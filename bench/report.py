@@ -198,6 +198,39 @@ def shapes_table(shapes):
     return out
 
 
+# The rows of the start-up table: what each command of bench/run's startup_phases is.
+STARTUP = [
+    ("floor", "copy floor (with the same stamps)"),
+    ("copy", "pagewright's binary, doing only the floor's copy"),
+    ("copy-exit", "the same, ending with _exit"),
+    ("pagewright", "pagewright, 5 KB README"),
+    ("pagewright-exit", "the same, ending with _exit"),
+    ("empty", "pagewright, empty input"),
+]
+STEPS = [("exec", "exec → main"), ("read", "read or copy"), ("policy", "policy"),
+         ("render", "render"), ("sanitise", "sanitise"), ("write", "write"),
+         ("exit", "exit → parent")]
+
+
+def startup_table(path):
+    """Median µs (and page faults) of each phase of a fresh process on the 5 KB README."""
+    with open(path) as f:
+        runs = {r["name"]: r for r in map(json.loads, f)}
+    out = ["| process | " + " | ".join(label for _, label in STEPS) + " | total | over the floor |",
+           "|---|" + "---:|" * (len(STEPS) + 2)]
+    floor = runs["floor"]["total_us"]
+    for name, what in STARTUP:
+        phases = {("read" if p["step"] == "copy" else p["step"]): p for p in runs[name]["phases"]}
+        cells = ["%.1f (%d)" % (phases[s]["us"], phases[s]["faults"]) if s in phases else ""
+                 for s, _ in STEPS]
+        out.append("| %s | %s | %.0f | %+.0f |" % (what, " | ".join(cells), runs[name]["total_us"],
+                                                  runs[name]["total_us"] - floor))
+    out.append("")
+    out.append("Medians of %d rounds, µs, page faults in each phase in parentheses (for exec → "
+               "main, all faults before main)." % min(r["runs"] for r in runs.values()))
+    return out
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -228,6 +261,8 @@ def main():
     lines += ["", "### Peak memory: maximum resident set, MB (largest of 3 runs)",
               ""] + memory_table(memory, manifest)
     lines += shape_lines
+    lines += ["", "### Start-up: where a 5 KB request's time goes in a fresh process", ""]
+    lines += startup_table(os.path.join(results, "startup.json"))
     lines += ["", "### In process (Google Benchmark): time per document and MB/s of Markdown",
               ""] + inprocess_table(inprocess)
     print("\n".join(lines))
