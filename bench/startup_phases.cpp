@@ -2,7 +2,7 @@
 // (exec and everything before main), the steps that the program stamps on standard error
 // (startup_probe, startup_floor), and from the last stamp to the parent's return from wait
 // (exit handlers, the address space torn down). The commands run in turn, round after round,
-// so that the machine's drift touches all alike; each phase's median over the rounds is
+// each round starting with the next one, so that the machine's drift touches all alike; each phase's median over the rounds is
 // printed as one JSON object per command, with the median page faults of each step.
 //
 // Usage: startup_phases ROUNDS NAME=INPUT:PROGRAM[,ARG...]...
@@ -109,8 +109,10 @@ int main(int argc, char** argv) {
   std::vector<Command> commands;
   for (int i = 2; i < argc; ++i)
     commands.push_back(parse(argv[i]));
+  // Each round starts one command further on, so that no command always runs first.
   for (int r = 0; r < warmup + rounds; ++r) {
-    for (auto& c : commands) {
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      Command& c = commands[(r + i) % commands.size()];
       if (!runOnce(c, r >= warmup)) {
         std::fprintf(stderr, "startup_phases: %s failed\n", c.name.c_str());
         return 1;
