@@ -79,8 +79,8 @@ def verdict(page, peer, data):
     else why not, with the page's and the peer's lengths."""
     own, theirs = len(output(page, data)), len(output(peer, data))
     if own < MIN_PAGE_SHARE * theirs:
-        return {"why": "its page is %.0f%% as long as the peer's render: content dropped" %
-                (100.0 * own / theirs), "page": own, "peer": theirs}
+        return {"why": "its page is %.0f%% as long as %s's render: content dropped" %
+                (100.0 * own / theirs, os.path.basename(peer)), "page": own, "peer": theirs}
     if b"<p>" + PROBE + b"</p>" not in output(page, piece(data) + PROBE + b"\n")[-200:]:
         peer_too = b"<p>" + PROBE + b"</p>" not in output(peer, piece(data) + PROBE + b"\n")
         return {"why": "leaves %s open at its end: a paragraph after it is lost" %
