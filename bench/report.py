@@ -23,17 +23,22 @@ MB = 1e6
 
 
 def load(results):
-    """Timings (median seconds less the launcher's share, and σ) by command name, and the
-    launcher's share; peak memory by program and input; in-process results; the manifest."""
-    times = defaultdict(list)
+    """Timings by command name: wall-clock median seconds less the launcher's share, σ, runs,
+    and CPU time (user + system, the median of the rounds' means less the launcher's); the
+    launcher's wall-clock share; peak memory by program and input; in-process results; the
+    manifest."""
+    times, cpu = defaultdict(list), defaultdict(list)
     for path in sorted(glob.glob(os.path.join(results, "hyperfine-*.json"))):
         with open(path) as f:
             for r in json.load(f)["results"]:
                 times[r["command"]] += r["times"]
-    launcher = (statistics.median(times["floor launched"]) -
-                statistics.median(times["floor direct"]))
+                cpu[r["command"]].append(r["user"] + r["system"])
+    def share(t):
+        return statistics.median(t["floor launched"]) - statistics.median(t["floor direct"])
+    launcher, launcher_cpu = share(times), share(cpu)
     timing = {name: {"median": statistics.median(t) - launcher, "stddev": statistics.pstdev(t),
-                     "runs": len(t)} for name, t in times.items()}
+                     "runs": len(t), "cpu": statistics.median(cpu[name]) - launcher_cpu}
+              for name, t in times.items()}
     memory = {key: run["peak"] for key, run in peaks(os.path.join(results, "memory.txt")).items()}
     with open(os.path.join(results, "inprocess.json")) as f:
         inprocess = {b["name"]: b for b in json.load(f)["benchmarks"]}
@@ -92,6 +97,22 @@ def latency_table(timing, manifest):
     out.append("| envelope | %s ± %s | %s ± %s | %.2f |" % (
         ms(floor["median"]), ms(floor["stddev"]), ms(kw["median"]), ms(kw["stddev"]),
         kw["median"] / floor["median"]))
+    return out
+
+
+def cpu_table(timing):
+    """CPU time per run, which waiting for a processor does not stretch: on a saturated
+    machine the wall-clock medians of short runs all become the scheduler's wait."""
+    out = ["| input | " + " | ".join(PROGRAMS) + " | pagewright / floor | pagewright / cmark |",
+           "|---|" + "---:|" * (len(PROGRAMS) + 2)]
+    for doc in DOCS:
+        t = {p: timing["%s %s" % (p, doc)]["cpu"] for p in PROGRAMS}
+        out.append("| %s | %s | %.2f | %.2f |" % (doc, " | ".join(ms(t[p]) for p in PROGRAMS),
+                                                  t["pagewright"] / t["floor"],
+                                                  t["pagewright"] / t["cmark"]))
+    kw, floor = timing["keywarden envelope"]["cpu"], timing["floor envelope"]["cpu"]
+    out += ["", "| input | floor | keywarden | keywarden / floor |", "|---|---:|---:|---:|",
+            "| envelope | %s | %s | %.2f |" % (ms(floor), ms(kw), kw / floor)]
     return out
 
 
@@ -160,22 +181,31 @@ TARGETS = [
 
 
 def targets_table(timing, memory, manifest, shapes):
-    def med(name):
-        return timing[name]["median"]
+    def ratio(a, b):
+        return (timing[a]["median"] / timing[b]["median"], timing[a]["cpu"] / timing[b]["cpu"])
     worst = max((run["peak"] / run["bytes"], doc) for (name, doc), run in shapes.items()
                 if name == "pagewright")
     measured = [
-        ("%.2f", med("pagewright docs-10m") / med("md4c docs-10m")),
-        ("%.2f", med("pagewright docs-10m") / med("cmark docs-10m")),
-        ("%.2f", med("pagewright readme-5k") / med("floor readme-5k")),
-        ("%.1f", memory["pagewright", "docs-10m"] / manifest["docs-10m.md"]["bytes"]),
-        ("%%.1f (%s)" % worst[1], worst[0]),
-        ("%.2f", med("keywarden envelope") / med("floor envelope")),
+        ratio("pagewright docs-10m", "md4c docs-10m"),
+        ratio("pagewright docs-10m", "cmark docs-10m"),
+        ratio("pagewright readme-5k", "floor readme-5k"),
+        (memory["pagewright", "docs-10m"] / manifest["docs-10m.md"]["bytes"], None),
+        (worst[0], worst[1]),
+        ratio("keywarden envelope", "floor envelope"),
     ]
     out = ["| measure | measured | target | met | moonshot |", "|---|---:|---:|---|---:|"]
-    for (what, limit, most, moonshot), (form, ratio) in zip(TARGETS, measured):
-        out.append("| %s | %s | %s | %s | %s |" % (what, form % ratio, limit,
-                                                   "yes" if ratio <= most else "no", moonshot))
+    for (what, limit, most, moonshot), (value, other) in zip(TARGETS, measured):
+        if isinstance(other, float):  # a time: wall clock, then CPU time
+            cell, ok = "%.2f (CPU %.2f)" % (value, other), value <= most and other <= most
+        elif other:  # the worst shape, named
+            cell, ok = "%.1f (%s)" % (value, other), value <= most
+        else:
+            cell, ok = "%.1f" % value, value <= most
+        out.append("| %s | %s | %s | %s | %s |" % (what, cell, limit, "yes" if ok else "no",
+                                                   moonshot))
+    out.append("")
+    out.append("Times are wall-clock medians, with the ratio of CPU times (user + system) in "
+               "parentheses; a time target is met when both are within it.")
     return out
 
 
@@ -256,6 +286,8 @@ def main():
               % runs,
               "", "Each time is less the launcher's share, %.3f ms, measured in the same run." %
               (launcher * 1e3), ""] + latency_table(timing, manifest)
+    lines += ["", "### Whole process: CPU time per run, ms (user + system, median of the rounds' "
+              "means, less the launcher's)", ""] + cpu_table(timing)
     lines += ["", "### Whole process: throughput, MB/s of input", ""]
     lines += throughput_table(timing, manifest)
     lines += ["", "### Peak memory: maximum resident set, MB (largest of 3 runs)",
