@@ -243,21 +243,28 @@ STEPS = [("exec", "exec → main"), ("read", "read or copy"), ("policy", "policy
 
 
 def startup_table(path):
-    """Median µs (and page faults) of each phase of a fresh process on the 5 KB README."""
+    """CPU µs (and page faults) of each phase of a fresh process on the 5 KB README, and the
+    totals by CPU time and by the wall clock."""
     with open(path) as f:
         runs = {r["name"]: r for r in map(json.loads, f)}
-    out = ["| process | " + " | ".join(label for _, label in STEPS) + " | total | over the floor |",
-           "|---|" + "---:|" * (len(STEPS) + 2)]
-    floor = runs["floor"]["total_us"]
+    out = ["| process | " + " | ".join(label for _, label in STEPS) +
+           " | CPU | over the floor | wall | over the floor |",
+           "|---|" + "---:|" * (len(STEPS) + 4)]
+    floor = runs["floor"]
     for name, what in STARTUP:
-        phases = {("read" if p["step"] == "copy" else p["step"]): p for p in runs[name]["phases"]}
-        cells = ["%.1f (%d)" % (phases[s]["us"], phases[s]["faults"]) if s in phases else ""
+        run = runs[name]
+        phases = {("read" if p["step"] == "copy" else p["step"]): p for p in run["phases"]}
+        cells = ["%.1f (%d)" % (phases[s]["cpu_us"], phases[s]["faults"]) if s in phases else ""
                  for s, _ in STEPS]
-        out.append("| %s | %s | %.0f | %+.0f |" % (what, " | ".join(cells), runs[name]["total_us"],
-                                                  runs[name]["total_us"] - floor))
+        out.append("| %s | %s | %.0f | %+.0f | %.0f | %+.0f |" % (
+            what, " | ".join(cells), run["total_cpu_us"],
+            run["total_cpu_us"] - floor["total_cpu_us"], run["total_us"],
+            run["total_us"] - floor["total_us"]))
     out.append("")
-    out.append("Medians of %d rounds, µs, page faults in each phase in parentheses (for exec → "
-               "main, all faults before main)." % min(r["runs"] for r in runs.values()))
+    out.append("Medians of %d rounds, µs of CPU time (the process's CPU clock from its creation, "
+               "between the steps, and to the total the kernel reports at exit), page faults "
+               "in parentheses; the last columns are the wall-clock totals from the spawn to "
+               "the parent's return from wait." % min(r["runs"] for r in runs.values()))
     return out
 
 

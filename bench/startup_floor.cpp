@@ -10,12 +10,14 @@
 namespace {
 
 int stamp(char* text, int size, int room, const char* step) {
-  timespec t;
-  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  timespec wall, cpu;
+  ::clock_gettime(CLOCK_MONOTONIC, &wall);
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
   rusage r;
   ::getrusage(RUSAGE_SELF, &r);
-  return size + std::snprintf(text + size, room - size, "%s:%lld:%ld ", step,
-                              t.tv_sec * 1000000000LL + t.tv_nsec, r.ru_minflt);
+  return size + std::snprintf(text + size, room - size, "%s:%lld:%lld:%ld ", step,
+                              wall.tv_sec * 1000000000LL + wall.tv_nsec,
+                              cpu.tv_sec * 1000000000LL + cpu.tv_nsec, r.ru_minflt);
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 // Splits the time of a fresh process per request into phases: from the spawn to main's entry
 // (exec and everything before main), the steps that the program stamps on standard error
 // (startup_probe, startup_floor), and from the last stamp to the parent's return from wait
-// (exit handlers, the address space torn down). The commands run in turn, round after round,
-// each round starting with the next one, so that the machine's drift touches all alike; each phase's median over the rounds is
-// printed as one JSON object per command, with the median page faults of each step.
+// (exit handlers, the address space torn down). Each phase is timed twice: by the wall clock,
+// and by the process's CPU clock (from its creation to main, between the stamps, and from the
+// last stamp to the CPU time the kernel reports at the end), which waiting for a processor on
+// a busy machine does not stretch. The commands run in turn, round after round, each round
+// starting with the next one, so that the machine's drift touches all alike; each phase's
+// medians are printed as one JSON object per command, with the median page faults of each.
 //
 // Usage: startup_phases ROUNDS NAME=INPUT:PROGRAM[,ARG...]...
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -31,7 +35,7 @@ long long now() {
 
 struct Stamp {
   std::string step;
-  long long ns;
+  long long wall, cpu;  // nanoseconds
   long faults;
 };
 
@@ -70,8 +74,11 @@ bool runOnce(Command& c, bool keep) {
   pid_t pid;
   const int spawned = ::posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
   int status = 0;
-  if (spawned == 0) ::waitpid(pid, &status, 0);
+  rusage usage{};
+  if (spawned == 0) ::wait4(pid, &status, 0, &usage);
   const long long end = now();
+  const long long cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000000LL +
+                        (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1000LL;
   posix_spawn_file_actions_destroy(&fa);
   ::close(err[1]);
   std::string text;
@@ -81,13 +88,22 @@ bool runOnce(Command& c, bool keep) {
   ::close(err[0]);
   if (spawned != 0 || status != 0) return false;
   if (!keep) return true;
-  std::vector<Stamp> stamps{{"spawn", start, 0}};
+  std::vector<Stamp> stamps{{"spawn", start, 0, 0}};
   std::stringstream fields(text);
   for (std::string f; fields >> f;) {
-    const auto a = f.find(':'), b = f.rfind(':');
-    stamps.push_back({f.substr(0, a), std::atoll(f.c_str() + a + 1), std::atol(f.c_str() + b + 1)});
+    Stamp s;
+    std::stringstream parts(f);
+    std::string wall, cpu, faults;
+    std::getline(parts, s.step, ':');
+    std::getline(parts, wall, ':');
+    std::getline(parts, cpu, ':');
+    std::getline(parts, faults, ':');
+    s.wall = std::atoll(wall.c_str());
+    s.cpu = std::atoll(cpu.c_str());
+    s.faults = std::atol(faults.c_str());
+    stamps.push_back(s);
   }
-  stamps.push_back({"exit", end, stamps.back().faults});
+  stamps.push_back({"exit", end, std::max(cpu, stamps.back().cpu), stamps.back().faults});
   c.runs.push_back(std::move(stamps));
   return true;
 }
@@ -123,20 +139,25 @@ int main(int argc, char** argv) {
     std::printf("{\"name\": \"%s\", \"runs\": %zu, \"phases\": [", c.name.c_str(), c.runs.size());
     const auto& first = c.runs.front();
     for (std::size_t i = 1; i < first.size(); ++i) {
-      std::vector<long long> ns;
+      std::vector<long long> wall, cpu;
       std::vector<long> faults;
       for (const auto& run : c.runs) {
-        ns.push_back(run[i].ns - run[i - 1].ns);
-        faults.push_back(i == 1 ? run[i].faults : run[i].faults - run[i - 1].faults);
+        wall.push_back(run[i].wall - run[i - 1].wall);
+        cpu.push_back(run[i].cpu - run[i - 1].cpu);
+        faults.push_back(run[i].faults - run[i - 1].faults);
       }
       const std::string& step = i == 1 ? std::string("exec") : first[i].step;
-      std::printf("%s{\"step\": \"%s\", \"us\": %.1f, \"faults\": %ld}", i > 1 ? ", " : "",
-                  step.c_str(), median(ns) / 1e3, median(faults));
+      std::printf("%s{\"step\": \"%s\", \"us\": %.1f, \"cpu_us\": %.1f, \"faults\": %ld}",
+                  i > 1 ? ", " : "", step.c_str(), median(wall) / 1e3, median(cpu) / 1e3,
+                  median(faults));
     }
-    std::vector<long long> total;
-    for (const auto& run : c.runs)
-      total.push_back(run.back().ns - run.front().ns);
-    std::printf("], \"total_us\": %.1f}\n", median(total) / 1e3);
+    std::vector<long long> wall, cpu;
+    for (const auto& run : c.runs) {
+      wall.push_back(run.back().wall - run.front().wall);
+      cpu.push_back(run.back().cpu);
+    }
+    std::printf("], \"total_us\": %.1f, \"total_cpu_us\": %.1f}\n", median(wall) / 1e3,
+                median(cpu) / 1e3);
   }
   return 0;
 }

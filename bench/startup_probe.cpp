@@ -1,7 +1,8 @@
 // pagewright's request cut into steps, each stamped with the monotonic clock and the count of
 // page faults so far, for bench/startup_phases: where a small request's time goes in a fresh
 // process. The steps are those of the page function: read the input, build the policy, render,
-// sanitise, write. The stamps go to standard error as "step:nanoseconds:faults" fields.
+// sanitise, write. The stamps go to standard error as "step:wall:cpu:faults" fields: the
+// monotonic clock and the process's CPU clock in nanoseconds, and the page faults so far.
 //
 // Usage: startup_probe [--copy] [--exit-at-once]
 //   --copy          do only what the copy floor does (read and write back), in this binary
@@ -28,12 +29,14 @@ struct Stamps {
   int size = 0;
 
   void add(const char* step) {
-    timespec t;
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    timespec wall, cpu;
+    ::clock_gettime(CLOCK_MONOTONIC, &wall);
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
     rusage r;
     ::getrusage(RUSAGE_SELF, &r);
-    size += std::snprintf(text + size, sizeof text - size, "%s:%lld:%ld ", step,
-                          t.tv_sec * 1000000000LL + t.tv_nsec, r.ru_minflt);
+    size += std::snprintf(text + size, sizeof text - size, "%s:%lld:%lld:%ld ", step,
+                          wall.tv_sec * 1000000000LL + wall.tv_nsec,
+                          cpu.tv_sec * 1000000000LL + cpu.tv_nsec, r.ru_minflt);
   }
   void print() {
     text[size++] = '\n';
