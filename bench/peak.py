@@ -22,6 +22,18 @@ import tempfile
 import time
 
 
+def kill_program(time_pid):
+    """Kills the program that time runs, so that time reaps it, then anything left in the
+    session."""
+    try:
+        with open("/proc/%d/task/%d/children" % (time_pid, time_pid)) as f:
+            for pid in f.read().split():
+                os.kill(int(pid), signal.SIGKILL)
+        os.waitid(os.P_PID, time_pid, os.WEXITED | os.WNOWAIT)
+    except (OSError, ValueError):
+        os.killpg(time_pid, signal.SIGKILL)
+
+
 def run(program, path, cap, timeout):
     """Peak resident set in KB, seconds and status of one run."""
     def limit():  # inherited by the program that time starts
@@ -36,14 +48,15 @@ def run(program, path, cap, timeout):
             child.wait(timeout)
             status = None
         except subprocess.TimeoutExpired:
-            os.killpg(child.pid, signal.SIGKILL)
+            kill_program(child.pid)
             child.wait()
             status = "timeout"
         seconds = time.perf_counter() - start
-        fields = (report.read().split("\n") or [""])
-        last = [line for line in fields if line.strip()]
-        kb, code = last[-1].split() if last else ("0", "-1")
-    return int(kb), seconds, status or ("ok" if code == "0" else "failed")
+        # time's last line is ours; a line before it says when a signal ended the program
+        lines = [line for line in report.read().splitlines() if line.strip()]
+    kb, code = lines[-1].split() if lines else ("0", "-1")
+    signalled = any(line.startswith("Command terminated by signal") for line in lines)
+    return int(kb), seconds, status or ("ok" if code == "0" and not signalled else "failed")
 
 
 def main():
