@@ -45,12 +45,12 @@ struct Command {
   std::vector<std::vector<Stamp>> runs;
 };
 
-Command parse(const std::string& spec) {
+Command parse(const std::string& arg) {
   Command c;
-  const auto eq = spec.find('='), colon = spec.find(':', eq);
-  c.name = spec.substr(0, eq);
-  c.input = spec.substr(eq + 1, colon - eq - 1);
-  std::stringstream args(spec.substr(colon + 1));
+  const auto eq = arg.find('='), colon = arg.find(':', eq);
+  c.name = arg.substr(0, eq);
+  c.input = arg.substr(eq + 1, colon - eq - 1);
+  std::stringstream args(arg.substr(colon + 1));
   for (std::string a; std::getline(args, a, ',');)
     c.argv.push_back(a);
   return c;
