@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Turns the raw results of bench/run into one Markdown report: the machine, the inputs, the
-whole-process latency, throughput and peak memory of every program, the in-process figures,
-and the targets as ratios from the same run.
+"""Turns the raw results of bench/run into one Markdown report: the machine, the inputs and
+the documents left out of them, the targets as ratios from the same run, the whole-process
+latency (wall clock and CPU time), throughput and peak memory of every program, the peak
+memory and time on the crafted shapes, the phases of a small request in a fresh process and
+the in-process figures. With only the shapes measured (bench/run --shapes), their table alone.
 
 Usage: report.py RESULTS_DIR
 """
