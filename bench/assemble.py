@@ -2,24 +2,45 @@
 """Assembles the benchmark inputs from the Markdown files that Debian packages install under
 /usr/share/doc (plain or gzip-compressed): a typical README of about 5 KB, a document of about
 64 KB and about 10 MB of documents one after another. The choice is deterministic for a given
-set of files, and a manifest records where each input came from. Also writes a typical request
-envelope for keywarden.
+set of files and a given build, and a manifest records where each input came from and which
+documents were left out, and why. Also writes a typical request envelope for keywarden and an empty input.
 
-Usage: assemble.py OUTDIR [--docs DIR]
+Only documents whose page keeps their content are used, so that the timings are of work a
+request really does. A document is left out when its page (pagewright's output) is much shorter
+than the peer's render of it: raw HTML in running text, such as `Local<Object>` outside a code
+span, opens an element whose content the sanitiser drops, and all that follows is skipped. It
+is also left out when a paragraph put after it does not come out as one: it then leaves
+something open at its end (a fenced code or HTML block, an element that drops its content, a
+tag) that would swallow the next document where the documents are joined. The joined input is
+checked as a whole too: its page must be about as long as the pages of its parts.
+
+Usage: assemble.py OUTDIR --page PROGRAM --peer PROGRAM [--docs DIR]
 """
 
 import argparse
 import base64
+import concurrent.futures
 import gzip
 import hashlib
 import json
 import os
+import subprocess
 import sys
 
 SUFFIXES = (".md", ".markdown", ".md.gz", ".markdown.gz")
 TYPICAL = 5 * 1024
 MEDIUM = 64 * 1024
 LARGE = 10 * 1024 * 1024
+# A page shorter than this share of the peer's render has lost content. Pages that keep theirs
+# come out at 0.88 to 2.4 times the peer's length (the peer omits raw HTML, the sanitiser keeps
+# what it allows and writes some characters as references); one that loses all after an early
+# stray tag comes out at a tenth.
+MIN_PAGE_SHARE = 0.8
+# The joined input's page may differ this much from the sum of its parts' pages: links in one
+# document can resolve to another's reference definitions, nothing more.
+JOIN_TOLERANCE = 0.01
+# The paragraph put after a document to see whether the document leaves anything open.
+PROBE = b"bench-join-probe-7f3a"
 
 
 def documents(root):
@@ -44,22 +65,65 @@ def documents(root):
     return sorted(docs)
 
 
+def piece(data):
+    """A document as the 10 MB input joins it: ending in a line feed, then a blank line."""
+    return (data if data.endswith(b"\n") else data + b"\n") + b"\n"
+
+
+def output(program, data):
+    return subprocess.run([program], input=data, stdout=subprocess.PIPE, check=True).stdout
+
+
+def verdict(page, peer, data):
+    """None when the document keeps its content on the page and closes everything it opens,
+    else why not, with the page's and the peer's lengths."""
+    own, theirs = len(output(page, data)), len(output(peer, data))
+    if own < MIN_PAGE_SHARE * theirs:
+        return {"why": "its page is %.0f%% as long as %s's render: content dropped" %
+                (100.0 * own / theirs, os.path.basename(peer)), "page": own, "peer": theirs}
+    if b"<p>" + PROBE + b"</p>" not in output(page, piece(data) + PROBE + b"\n")[-200:]:
+        peer_too = b"<p>" + PROBE + b"</p>" not in output(peer, piece(data) + PROBE + b"\n")
+        return {"why": "leaves %s open at its end: a paragraph after it is lost" %
+                ("a block" if peer_too else "an element"), "page": own, "peer": theirs}
+    return None
+
+
+def screened(docs, page, peer):
+    """The documents that keep their content, and the rest with the reason, in path order."""
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        verdicts = list(pool.map(lambda d: verdict(page, peer, d[1]), docs))
+    kept = [d for d, v in zip(docs, verdicts) if v is None]
+    left_out = [dict(path=d[0], **v) for d, v in zip(docs, verdicts) if v is not None]
+    return kept, left_out
+
+
 def closest(docs, size):
     return min(docs, key=lambda d: (abs(len(d[1]) - size), d[0]))
 
 
-def concatenated(docs, size):
+def concatenated(docs, size, page, peer):
     """Documents in path order, each ending in a blank line, repeated until `size` bytes, cut
-    at the last line end before that."""
-    parts, total, used = [], 0, 0
+    at the last line end before that; returned as the list of pieces to join. The cut document
+    is kept only if what remains of it passes the same check as a whole one; otherwise the
+    input ends with the document before."""
+    parts, total = [], 0
     while total < size:
-        path, data = docs[used % len(docs)]
-        chunk = data if data.endswith(b"\n") else data + b"\n"
-        parts.append(chunk + b"\n")
-        total += len(chunk) + 1
-        used += 1
-    blob = b"".join(parts)[:size]
-    return blob[: blob.rfind(b"\n") + 1], used
+        parts.append(piece(docs[len(parts) % len(docs)][1]))
+        total += len(parts[-1])
+    last = parts.pop()
+    tail = last[: size - (total - len(last))]
+    tail = tail[: tail.rfind(b"\n") + 1]
+    if tail and verdict(page, peer, tail) is None:
+        parts.append(tail)
+    return parts
+
+
+def join_check(parts, page):
+    """The joined input's page length and the sum of its parts' pages: a document left open at
+    a join would make the first far shorter."""
+    whole = len(output(page, b"".join(parts)))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        return whole, sum(pool.map(lambda part: len(output(page, part)), parts))
 
 
 def envelope():
@@ -80,34 +144,52 @@ def envelope():
 def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     p.add_argument("outdir")
+    p.add_argument("--page", required=True, help="the program that makes the page")
+    p.add_argument("--peer", required=True, help="a renderer whose output lengths to compare with")
     p.add_argument("--docs", default="/usr/share/doc")
     args = p.parse_args()
 
-    docs = documents(args.docs)
-    if not docs:
+    found = documents(args.docs)
+    if not found:
         sys.exit("no Markdown files under %s" % args.docs)
+    docs, left_out = screened(found, args.page, args.peer)
+    if not docs:
+        sys.exit("no document under %s keeps its content" % args.docs)
     readmes = [d for d in docs if os.path.basename(d[0]).lower().startswith("readme")] or docs
     typical, medium = closest(readmes, TYPICAL), closest(docs, MEDIUM)
-    large, used = concatenated(docs, LARGE)
+    pieces = concatenated(docs, LARGE, args.page, args.peer)
+    large, used = b"".join(pieces), len(pieces)
+    whole, parts = join_check(pieces, args.page)
+    if abs(whole - parts) > JOIN_TOLERANCE * parts:
+        sys.exit("the joined input's page is %d bytes, its parts' pages %d: something is left "
+                 "open at a join" % (whole, parts))
 
     os.makedirs(args.outdir, exist_ok=True)
     inputs = [("readme-5k.md", typical[1], typical[0]),
               ("doc-64k.md", medium[1], medium[0]),
               ("docs-10m.md", large, "%d files of %d under %s, in path order" %
-               (min(used, len(docs)), len(docs), args.docs))]
+               (min(used, len(docs)), len(found), args.docs))]
     manifest = {}
     for name, data, source in inputs:
         with open(os.path.join(args.outdir, name), "wb") as f:
             f.write(data)
         manifest[name] = {"bytes": len(data), "source": source}
+    manifest["docs-10m.md"].update(page=whole, parts_pages=parts)
+    manifest["peer"] = os.path.basename(args.peer)
+    manifest["left_out"] = left_out
+    open(os.path.join(args.outdir, "empty.md"), "wb").close()
     with open(os.path.join(args.outdir, "envelope.json"), "wb") as f:
         f.write(envelope())
     with open(os.path.join(args.outdir, "secret_api_key"), "w") as f:
         f.write("bench-secret-key\n")
     with open(os.path.join(args.outdir, "manifest.json"), "w") as f:
         json.dump(manifest, f, indent=1)
-    for name, info in manifest.items():
-        print("%-14s %9d bytes  %s" % (name, info["bytes"], info["source"]))
+    for name, data, source in inputs:
+        print("%-14s %9d bytes  %s" % (name, len(data), source))
+    print("docs-10m page: %d bytes; its parts' pages: %d bytes" % (whole, parts))
+    for d in left_out:
+        print("left out: %s (%s; page %d bytes, peer %d)" % (d["path"], d["why"], d["page"],
+                                                             d["peer"]))
 
 
 if __name__ == "__main__":
