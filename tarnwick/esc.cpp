@@ -64,12 +64,36 @@ void escapeHTML(std::string& w, std::string_view s) {
   if (run < s.size()) w.append(s.data() + run, s.size() - run);
 }
 
-void escLink(std::string& w, std::string_view s) {
-  if (s.find('&') == std::string_view::npos) {
-    escapeHTML(w, s);
-    return;
+namespace {
+
+// Writes `s`, which has an ampersand at `amp`, with its character references decoded and then
+// escaped, one reference at a time rather than through a decoded copy of the whole text.
+void escapeDecoded(std::string& w, std::string_view s, std::size_t amp) {
+  // One reference decodes to at most six bytes, which the string holds without the heap.
+  std::string decoded;
+  for (; amp != std::string_view::npos; amp = s.find('&')) {
+    escapeHTML(w, s.substr(0, amp));
+    s.remove_prefix(amp);
+    decoded.clear();
+    std::size_t used = charref::DecodeOne(decoded, s, charref::Mode::Text);
+    if (used == 0) {
+      decoded = "&";
+      used = 1;
+    }
+    escapeHTML(w, decoded);
+    s.remove_prefix(used);
   }
-  escapeHTML(w, charref::Decode(s, charref::Mode::Text));
+  escapeHTML(w, s);
+}
+
+}  // namespace
+
+void escLink(std::string& w, std::string_view s) {
+  if (const std::size_t amp = s.find('&'); amp != std::string_view::npos) {
+    escapeDecoded(w, s, amp);
+  } else {
+    escapeHTML(w, s);
+  }
 }
 
 }  // namespace tarnwick

@@ -225,6 +225,9 @@ TEST(Escaping, EscLinkDecodesThenEscapes) {
       {"&", "&amp;"},
       {"&#0;", "\xEF\xBF\xBD"},
       {"&#x80;", "\xE2\x82\xAC"},
+      // References one after another, among bytes that need escaping, each decoded on its own.
+      {"<a&amp;b&lt;\"&&#62;x&", "&lt;a&amp;b&lt;&quot;&amp;&gt;x&amp;"},
+      {"&nvlt;&copy;", "&lt;\xE2\x83\x92\xC2\xA9"},
   };
   for (const Case& c : cases) {
     std::string out;
