@@ -29,19 +29,26 @@ constexpr std::array<bool, 256> makeSpecial() {
 
 constexpr std::array<bool, 256> kSpecial = makeSpecial();
 
-// Text runs long between special bytes, so it is tested sixteen bytes at a time, as a vector
-// of bytes compared with all four at once (a GCC and Clang vector type, which every target they
-// build for supports, with vector instructions where it has them).
-constexpr std::size_t kBlock = 16;
-using bytes16 = unsigned char __attribute__((vector_size(kBlock)));
+// Text runs long between special bytes, so it is tested a block of bytes at a time, as a
+// vector compared with all four at once (a GCC and Clang vector type, which every target they
+// build for supports, with vector instructions where it has them). Against a test of every
+// byte, blocks of 16 save 9.6 M of 151 M instructions of the whole program on 1.8 MB of real
+// documents; one block of 8 after them saves 0.7 M more there, and 5.8 M of 316 M on 1 MB of
+// autolinks, whose addresses and texts are shorter than 16 bytes.
+using bytes16 = unsigned char __attribute__((vector_size(16)));
+using bytes8 = unsigned char __attribute__((vector_size(8)));
 
+template <class Bytes>
 bool blockHasSpecial(const char* p) {
-  bytes16 v;
+  Bytes v;
   std::memcpy(&v, p, sizeof v);
-  const bytes16 hit = (v == '"') | (v == '&') | (v == '<') | (v == '>');
-  std::uint64_t halves[2];
-  std::memcpy(halves, &hit, sizeof halves);
-  return (halves[0] | halves[1]) != 0;
+  const Bytes hit = (v == '"') | (v == '&') | (v == '<') | (v == '>');
+  std::uint64_t words[sizeof hit / 8];
+  std::memcpy(words, &hit, sizeof hit);
+  std::uint64_t any = 0;
+  for (std::uint64_t word : words)
+    any |= word;
+  return any != 0;
 }
 
 }  // namespace
@@ -49,18 +56,25 @@ bool blockHasSpecial(const char* p) {
 const std::array<std::string_view, 256> htmlEscaper = makeEscaper();
 
 void escapeHTML(std::string& w, std::string_view s) {
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    if (s.size() - i >= kBlock && !blockHasSpecial(s.data() + i)) {
-      i += kBlock;
-      continue;
-    }
-    const auto c = static_cast<unsigned char>(s[i++]);
-    if (!kSpecial[c]) continue;
-    w.append(s.data() + run, i - 1 - run);
+  std::size_t run = 0;  // where the bytes not yet written start
+  auto escapeByte = [&](std::size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (!kSpecial[c]) return;
+    w.append(s.data() + run, i - run);
     w.append(htmlEscaper[c]);
-    run = i;
+    run = i + 1;
+  };
+  std::size_t i = 0;
+  for (; s.size() - i >= sizeof(bytes16); i += sizeof(bytes16)) {
+    if (!blockHasSpecial<bytes16>(s.data() + i)) continue;
+    for (std::size_t j = i; j < i + sizeof(bytes16); ++j)
+      escapeByte(j);
   }
+  if (s.size() - i >= sizeof(bytes8) && !blockHasSpecial<bytes8>(s.data() + i)) {
+    i += sizeof(bytes8);
+  }
+  for (; i < s.size(); ++i)
+    escapeByte(i);
   if (run < s.size()) w.append(s.data() + run, s.size() - run);
 }
 

@@ -175,8 +175,9 @@ TEST(Escaping, EscapeHTMLReplacesExactlyFourBytes) {
   EXPECT_EQ(out, "&lt;a href=&quot;x&quot;&gt;&amp;amp;'\xC3\xA9&lt;/a&gt;");
 }
 
-// Text is tested sixteen bytes at a time: every byte value at every position of texts that
-// span several blocks must come out as a byte-by-byte escaper writes it.
+// Text is tested in blocks of sixteen and eight bytes: every byte value at every position of
+// texts that end in each kind of block, or between them, must come out as a byte-by-byte
+// escaper writes it.
 TEST(Escaping, EscapeHTMLAcrossBlocks) {
   auto plain = [](std::string_view s) {
     std::string out;
@@ -200,7 +201,7 @@ TEST(Escaping, EscapeHTMLAcrossBlocks) {
     }
     return out;
   };
-  for (std::size_t len : {1u, 15u, 16u, 17u, 33u, 50u}) {
+  for (std::size_t len : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 23u, 24u, 25u, 33u, 50u}) {
     for (std::size_t at = 0; at < len; ++at) {
       for (int b = 0; b < 256; ++b) {
         std::string text(len, 'x');
