@@ -89,13 +89,13 @@ void escapeDecoded(std::string& w, std::string_view s, std::size_t amp) {
     escapeHTML(w, s.substr(0, amp));
     s.remove_prefix(amp);
     decoded.clear();
-    std::size_t used = charref::DecodeOne(decoded, s, charref::Mode::Text);
-    if (used == 0) {
-      decoded = "&";
-      used = 1;
+    if (const std::size_t used = charref::DecodeOne(decoded, s, charref::Mode::Text)) {
+      escapeHTML(w, decoded);
+      s.remove_prefix(used);
+    } else {
+      w.append(htmlEscaper['&']);
+      s.remove_prefix(1);
     }
-    escapeHTML(w, decoded);
-    s.remove_prefix(used);
   }
   escapeHTML(w, s);
 }
