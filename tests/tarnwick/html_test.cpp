@@ -4,6 +4,9 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
+
+#include "charref/charref.h"
 
 #include "tarnwick/esc.h"
 #include "tarnwick/html.h"
@@ -234,6 +237,35 @@ TEST(Escaping, EscLinkDecodesThenEscapes) {
     std::string out;
     escLink(out, c.in);
     EXPECT_EQ(out, c.want) << c.in;
+  }
+}
+
+// escLink decodes one reference at a time, straight into the output; it must write what
+// decoding the whole text first and then escaping it writes. Every text of up to six bytes
+// (room for two references in a row) over an alphabet that makes references, broken ones and
+// bytes to escape is checked.
+TEST(Escaping, EscLinkEqualsDecodingThenEscaping) {
+  constexpr std::string_view alphabet = "&#3;amp<";
+  std::string text;
+  auto check = [&text] {
+    std::string got = "pre", want = "pre";
+    escLink(got, text);
+    escapeHTML(want, charref::Decode(text, charref::Mode::Text));
+    ASSERT_EQ(got, want) << text;
+  };
+  // Counts through every text of `len` bytes, as digits of a number in base alphabet.size().
+  for (std::size_t len = 1; len <= 6; ++len) {
+    std::vector<std::size_t> digits(len, 0);
+    for (;;) {
+      text.clear();
+      for (std::size_t d : digits)
+        text += alphabet[d];
+      check();
+      std::size_t i = 0;
+      while (i < len && ++digits[i] == alphabet.size())
+        digits[i++] = 0;
+      if (i == len) break;
+    }
   }
 }
 
