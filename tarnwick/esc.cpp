@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "charref/charref.h"
 
@@ -35,20 +36,25 @@ constexpr std::array<bool, 256> kSpecial = makeSpecial();
 // vector compared with all four at once (a GCC and Clang vector type, which every target they
 // build for supports, with vector instructions where it has them). Against a test of every
 // byte, blocks of 16 save 9.6 M of 151 M instructions of the whole program on 1.8 MB of real
-// documents; one block of 8 after them saves 0.7 M more there, and 5.8 M of 316 M on 1 MB of
-// autolinks, whose addresses and texts are shorter than 16 bytes.
+// documents. Addresses, link texts and the text between inline nodes are often shorter than
+// that, so one block of 8 and then one of 4 follow: against blocks of 16 alone they save 0.85 M
+// more there and 7.8 M of 316 M on 1 MB of autolinks. The block of 4 alone saves 5.5 M of
+// 944 M on 10 MB of documents and costs 0.3 M of 331 M on 1 MB of inline links.
 using bytes16 = unsigned char __attribute__((vector_size(16)));
 using bytes8 = unsigned char __attribute__((vector_size(8)));
+using bytes4 = unsigned char __attribute__((vector_size(4)));
 
 template <class Bytes>
 bool blockHasSpecial(const char* p) {
   Bytes v;
   std::memcpy(&v, p, sizeof v);
   const Bytes hit = (v == '"') | (v == '&') | (v == '<') | (v == '>');
-  std::uint64_t words[sizeof hit / 8];
+  // A byte of the result is all ones where a special byte was; read it as the widest words.
+  using Word = std::conditional_t<sizeof hit >= 8, std::uint64_t, std::uint32_t>;
+  Word words[sizeof hit / sizeof(Word)];
   std::memcpy(words, &hit, sizeof hit);
-  std::uint64_t any = 0;
-  for (std::uint64_t word : words)
+  Word any = 0;
+  for (Word word : words)
     any |= word;
   return any != 0;
 }
@@ -74,6 +80,9 @@ void escapeHTML(std::string& w, std::string_view s) {
   }
   if (s.size() - i >= sizeof(bytes8) && !blockHasSpecial<bytes8>(s.data() + i)) {
     i += sizeof(bytes8);
+  }
+  if (s.size() - i >= sizeof(bytes4) && !blockHasSpecial<bytes4>(s.data() + i)) {
+    i += sizeof(bytes4);
   }
   for (; i < s.size(); ++i)
     escapeByte(i);

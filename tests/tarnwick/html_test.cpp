@@ -178,8 +178,8 @@ TEST(Escaping, EscapeHTMLReplacesExactlyFourBytes) {
   EXPECT_EQ(out, "&lt;a href=&quot;x&quot;&gt;&amp;amp;'\xC3\xA9&lt;/a&gt;");
 }
 
-// Text is tested in blocks of sixteen and eight bytes: every byte value at every position of
-// texts that end in each kind of block, or between them, must come out as a byte-by-byte
+// Text is tested in blocks of sixteen, eight and four bytes: every byte value at every position
+// of texts of every length up to past three blocks of sixteen must come out as a byte-by-byte
 // escaper writes it.
 TEST(Escaping, EscapeHTMLAcrossBlocks) {
   auto plain = [](std::string_view s) {
@@ -204,7 +204,7 @@ TEST(Escaping, EscapeHTMLAcrossBlocks) {
     }
     return out;
   };
-  for (std::size_t len : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 23u, 24u, 25u, 33u, 50u}) {
+  for (std::size_t len = 1; len <= 50; ++len) {
     for (std::size_t at = 0; at < len; ++at) {
       for (int b = 0; b < 256; ++b) {
         std::string text(len, 'x');
