@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "charref/charref.h"
 
@@ -19,7 +20,9 @@ constexpr std::array<std::string_view, 256> makeEscaper() {
   return t;
 }
 
-// The same bytes as a set: one byte per test keeps the scan over plain text tight.
+// The same bytes as a set: one byte per test keeps the scan over plain text tight. Testing the
+// table of texts for an empty entry instead costs 0.7 M more instructions in the renderer on
+// 1.8 MB of real documents (14.1 M in all) and 2.2 M more on 1 MB of autolinks (52.7 M).
 constexpr std::array<bool, 256> makeSpecial() {
   std::array<bool, 256> t{};
   for (unsigned char c : {'"', '&', '<', '>'})
@@ -29,19 +32,31 @@ constexpr std::array<bool, 256> makeSpecial() {
 
 constexpr std::array<bool, 256> kSpecial = makeSpecial();
 
-// Text runs long between special bytes, so it is tested sixteen bytes at a time, as a vector
-// of bytes compared with all four at once (a GCC and Clang vector type, which every target they
-// build for supports, with vector instructions where it has them).
-constexpr std::size_t kBlock = 16;
-using bytes16 = unsigned char __attribute__((vector_size(kBlock)));
+// Text runs long between special bytes, so it is tested a block of bytes at a time, as a
+// vector compared with all four at once (a GCC and Clang vector type, which every target they
+// build for supports, with vector instructions where it has them). Against a test of every
+// byte, blocks of 16 save 9.6 M of 151 M instructions of the whole program on 1.8 MB of real
+// documents. Addresses, link texts and the text between inline nodes are often shorter than
+// that, so one block of 8 and then one of 4 follow: against blocks of 16 alone they save 0.85 M
+// more there and 7.8 M of 316 M on 1 MB of autolinks. The block of 4 alone saves 5.5 M of
+// 944 M on 10 MB of documents and costs 0.3 M of 331 M on 1 MB of inline links.
+using bytes16 = unsigned char __attribute__((vector_size(16)));
+using bytes8 = unsigned char __attribute__((vector_size(8)));
+using bytes4 = unsigned char __attribute__((vector_size(4)));
 
+template <class Bytes>
 bool blockHasSpecial(const char* p) {
-  bytes16 v;
+  Bytes v;
   std::memcpy(&v, p, sizeof v);
-  const bytes16 hit = (v == '"') | (v == '&') | (v == '<') | (v == '>');
-  std::uint64_t halves[2];
-  std::memcpy(halves, &hit, sizeof halves);
-  return (halves[0] | halves[1]) != 0;
+  const Bytes hit = (v == '"') | (v == '&') | (v == '<') | (v == '>');
+  // A byte of the result is all ones where a special byte was; read it as the widest words.
+  using Word = std::conditional_t<sizeof hit >= 8, std::uint64_t, std::uint32_t>;
+  Word words[sizeof hit / sizeof(Word)];
+  std::memcpy(words, &hit, sizeof hit);
+  Word any = 0;
+  for (Word word : words)
+    any |= word;
+  return any != 0;
 }
 
 }  // namespace
@@ -49,27 +64,61 @@ bool blockHasSpecial(const char* p) {
 const std::array<std::string_view, 256> htmlEscaper = makeEscaper();
 
 void escapeHTML(std::string& w, std::string_view s) {
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    if (s.size() - i >= kBlock && !blockHasSpecial(s.data() + i)) {
-      i += kBlock;
-      continue;
-    }
-    const auto c = static_cast<unsigned char>(s[i++]);
-    if (!kSpecial[c]) continue;
-    w.append(s.data() + run, i - 1 - run);
+  std::size_t run = 0;  // where the bytes not yet written start
+  auto escapeByte = [&](std::size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (!kSpecial[c]) return;
+    w.append(s.data() + run, i - run);
     w.append(htmlEscaper[c]);
-    run = i;
+    run = i + 1;
+  };
+  std::size_t i = 0;
+  for (; s.size() - i >= sizeof(bytes16); i += sizeof(bytes16)) {
+    if (!blockHasSpecial<bytes16>(s.data() + i)) continue;
+    for (std::size_t j = i; j < i + sizeof(bytes16); ++j)
+      escapeByte(j);
   }
+  if (s.size() - i >= sizeof(bytes8) && !blockHasSpecial<bytes8>(s.data() + i)) {
+    i += sizeof(bytes8);
+  }
+  if (s.size() - i >= sizeof(bytes4) && !blockHasSpecial<bytes4>(s.data() + i)) {
+    i += sizeof(bytes4);
+  }
+  for (; i < s.size(); ++i)
+    escapeByte(i);
   if (run < s.size()) w.append(s.data() + run, s.size() - run);
 }
 
-void escLink(std::string& w, std::string_view s) {
-  if (s.find('&') == std::string_view::npos) {
-    escapeHTML(w, s);
-    return;
+namespace {
+
+// Writes `s`, which has an ampersand at `amp`, with its character references decoded and then
+// escaped, one reference at a time rather than through a decoded copy of the whole text.
+void escapeDecoded(std::string& w, std::string_view s, std::size_t amp) {
+  // One reference decodes to at most six bytes, which the string holds without the heap.
+  std::string decoded;
+  for (; amp != std::string_view::npos; amp = s.find('&')) {
+    escapeHTML(w, s.substr(0, amp));
+    s.remove_prefix(amp);
+    decoded.clear();
+    if (const std::size_t used = charref::DecodeOne(decoded, s, charref::Mode::Text)) {
+      escapeHTML(w, decoded);
+      s.remove_prefix(used);
+    } else {
+      w.append(htmlEscaper['&']);
+      s.remove_prefix(1);
+    }
   }
-  escapeHTML(w, charref::Decode(s, charref::Mode::Text));
+  escapeHTML(w, s);
+}
+
+}  // namespace
+
+void escLink(std::string& w, std::string_view s) {
+  if (const std::size_t amp = s.find('&'); amp != std::string_view::npos) {
+    escapeDecoded(w, s, amp);
+  } else {
+    escapeHTML(w, s);
+  }
 }
 
 }  // namespace tarnwick

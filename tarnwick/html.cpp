@@ -29,6 +29,14 @@ constexpr std::string_view codeTag = "<code", codeCloseTag = "</code>";
 constexpr std::string_view inlineCodeTag = "<code>";
 constexpr std::string_view preTag = "<pre>", preCloseTag = "</pre>";
 constexpr std::string_view nlBytes = "\n", spaceBytes = " ", gtBytes = ">";
+constexpr std::string_view quoteBytes = "\"";
+constexpr std::string_view hrefAttr = "href=\"", titleAttr = "title=\"";
+constexpr std::string_view classLanguageAttr = "class=\"language-";
+
+// The language of a code block is written as it stands.
+void writeUnescaped(std::string& w, std::string_view s) {
+  w.append(s);
+}
 
 // Levels outside 1 to 5 are written as h6.
 std::size_t headingIndex(int level) {
@@ -77,11 +85,19 @@ std::shared_ptr<HTMLRenderer> NewHTMLRenderer(HTMLRendererParameters params) {
   return std::make_shared<HTMLRenderer>(std::move(params));
 }
 
-std::vector<std::string> appendLanguageAttr(std::vector<std::string> attrs, std::string_view info) {
+void TagAttrs::push_back(const TagAttr& attr) {
+  if (size_ == attrs_.size()) {
+    std::fputs("A tag has more attributes than TagAttrs holds\n", stderr);
+    std::abort();
+  }
+  attrs_[size_++] = attr;
+}
+
+TagAttrs appendLanguageAttr(TagAttrs attrs, std::string_view info) {
   if (info.empty()) return attrs;
   std::size_t end = info.find_first_of(" \t");
   std::string_view lang = info.substr(0, end);
-  attrs.push_back("class=\"language-" + std::string(lang) + "\"");
+  attrs.push_back({classLanguageAttr, lang, writeUnescaped});
   return attrs;
 }
 
@@ -94,15 +110,13 @@ void HTMLRenderer::cr(std::string& w) {
   if (lastOutputLen > 0) out(w, nlBytes);
 }
 
-void HTMLRenderer::tag(std::string& w, std::string_view name,
-                       const std::vector<std::string>& attrs) {
+void HTMLRenderer::tag(std::string& w, std::string_view name, const TagAttrs& attrs) {
   w.append(name);
-  if (!attrs.empty()) {
+  for (const TagAttr& attr : attrs.view()) {
     w.append(spaceBytes);
-    for (std::size_t i = 0; i < attrs.size(); ++i) {
-      if (i > 0) w.append(spaceBytes);
-      w.append(attrs[i]);
-    }
+    w.append(attr.open);
+    attr.write(w, attr.value);
+    w.append(quoteBytes);
   }
   w.append(gtBytes);
   lastOutputLen = 1;
@@ -125,7 +139,7 @@ void HTMLRenderer::renderList(std::string& w, Node* node, bool entering) {
         parent->Parent->Tight()) {
       cr(w);
     }
-    tag(w, ordered ? olTag : ulTag, {});
+    tag(w, ordered ? olTag : ulTag);
     cr(w);
     return;
   }
@@ -164,7 +178,7 @@ void HTMLRenderer::renderHeading(std::string& w, Node* node, bool entering) {
   std::size_t i = headingIndex(node->Level());
   if (entering) {
     cr(w);
-    tag(w, hTags[i], {});
+    tag(w, hTags[i]);
     return;
   }
   out(w, hCloseTags[i]);
@@ -186,16 +200,10 @@ void HTMLRenderer::renderLink(std::string& w, Node* node, bool entering) {
     out(w, aCloseTag);
     return;
   }
-  std::vector<std::string> attrs;
-  std::string href = "href=\"";
-  escLink(href, node->Destination());
-  href += '"';
-  attrs.push_back(std::move(href));
+  TagAttrs attrs;
+  attrs.push_back({hrefAttr, node->Destination(), escLink});
   if (const auto t = node->Title(); t.has_value() && !t->empty()) {
-    std::string title = "title=\"";
-    escapeHTML(title, *t);
-    title += '"';
-    attrs.push_back(std::move(title));
+    attrs.push_back({titleAttr, *t, escapeHTML});
   }
   tag(w, aTag, attrs);
 }

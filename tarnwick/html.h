@@ -2,12 +2,14 @@
 // following a newline discipline (`cr` only after output) that keeps blocks on their own lines.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 #include "tarnwick/markdown.h"
 
@@ -55,6 +57,30 @@ struct SPRenderer {
 };
 SPRenderer NewSmartypantsRenderer(HTMLFlags flags);
 
+// One attribute as `tag` writes it: `open` (the name, "=" and the opening quote), then `value`
+// through `write`, which escapes it as the attribute needs, then the closing quote. Writing the
+// value straight into the output spares building each attribute as a string of its own.
+struct TagAttr {
+  std::string_view open;
+  std::string_view value;
+  void (*write)(std::string& w, std::string_view value) = nullptr;
+};
+
+// The attributes of one tag, held in place rather than on the heap: no tag this renderer writes
+// has more than a link's href and title.
+class TagAttrs {
+ public:
+  static constexpr std::size_t kCapacity = 2;
+
+  // Stops the program when full, which only a new caller could make happen.
+  void push_back(const TagAttr& attr);
+  std::span<const TagAttr> view() const { return {attrs_.data(), size_}; }
+
+ private:
+  std::array<TagAttr, kCapacity> attrs_{};
+  std::size_t size_ = 0;
+};
+
 class HTMLRenderer : public Renderer, public HTMLRendererParameters {
  public:
   explicit HTMLRenderer(HTMLRendererParameters params);
@@ -66,7 +92,7 @@ class HTMLRenderer : public Renderer, public HTMLRendererParameters {
  private:
   void out(std::string& w, std::string_view s);
   void cr(std::string& w);
-  void tag(std::string& w, std::string_view name, const std::vector<std::string>& attrs);
+  void tag(std::string& w, std::string_view name, const TagAttrs& attrs = {});
   void outHRTag(std::string& w);
 
   void renderList(std::string& w, Node* node, bool entering);
@@ -84,7 +110,8 @@ class HTMLRenderer : public Renderer, public HTMLRendererParameters {
 
 std::shared_ptr<HTMLRenderer> NewHTMLRenderer(HTMLRendererParameters params);
 
-// Returns `attrs`, with class="language-X" appended when `info` is not empty.
-std::vector<std::string> appendLanguageAttr(std::vector<std::string> attrs, std::string_view info);
+// Returns `attrs`, with class="language-X" appended when `info` is not empty. The attribute
+// views `info`, which must outlive the tag's writing.
+TagAttrs appendLanguageAttr(TagAttrs attrs, std::string_view info);
 
 }  // namespace tarnwick

@@ -4,6 +4,9 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
+
+#include "charref/charref.h"
 
 #include "tarnwick/esc.h"
 #include "tarnwick/html.h"
@@ -175,8 +178,9 @@ TEST(Escaping, EscapeHTMLReplacesExactlyFourBytes) {
   EXPECT_EQ(out, "&lt;a href=&quot;x&quot;&gt;&amp;amp;'\xC3\xA9&lt;/a&gt;");
 }
 
-// Text is tested sixteen bytes at a time: every byte value at every position of texts that
-// span several blocks must come out as a byte-by-byte escaper writes it.
+// Text is tested in blocks of sixteen, eight and four bytes: every byte value at every position
+// of texts of every length up to past three blocks of sixteen must come out as a byte-by-byte
+// escaper writes it.
 TEST(Escaping, EscapeHTMLAcrossBlocks) {
   auto plain = [](std::string_view s) {
     std::string out;
@@ -200,7 +204,7 @@ TEST(Escaping, EscapeHTMLAcrossBlocks) {
     }
     return out;
   };
-  for (std::size_t len : {1u, 15u, 16u, 17u, 33u, 50u}) {
+  for (std::size_t len = 1; len <= 50; ++len) {
     for (std::size_t at = 0; at < len; ++at) {
       for (int b = 0; b < 256; ++b) {
         std::string text(len, 'x');
@@ -225,11 +229,43 @@ TEST(Escaping, EscLinkDecodesThenEscapes) {
       {"&", "&amp;"},
       {"&#0;", "\xEF\xBF\xBD"},
       {"&#x80;", "\xE2\x82\xAC"},
+      // References one after another, among bytes that need escaping, each decoded on its own.
+      {"<a&amp;b&lt;\"&&#62;x&", "&lt;a&amp;b&lt;&quot;&amp;&gt;x&amp;"},
+      {"&nvlt;&copy;", "&lt;\xE2\x83\x92\xC2\xA9"},
   };
   for (const Case& c : cases) {
     std::string out;
     escLink(out, c.in);
     EXPECT_EQ(out, c.want) << c.in;
+  }
+}
+
+// escLink decodes one reference at a time, straight into the output; it must write what
+// decoding the whole text first and then escaping it writes. Every text of up to six bytes
+// (room for two references in a row) over an alphabet that makes references, broken ones and
+// bytes to escape is checked.
+TEST(Escaping, EscLinkEqualsDecodingThenEscaping) {
+  constexpr std::string_view alphabet = "&#3;amp<";
+  std::string text;
+  auto check = [&text] {
+    std::string got = "pre", want = "pre";
+    escLink(got, text);
+    escapeHTML(want, charref::Decode(text, charref::Mode::Text));
+    ASSERT_EQ(got, want) << text;
+  };
+  // Counts through every text of `len` bytes, as digits of a number in base alphabet.size().
+  for (std::size_t len = 1; len <= 6; ++len) {
+    std::vector<std::size_t> digits(len, 0);
+    for (;;) {
+      text.clear();
+      for (std::size_t d : digits)
+        text += alphabet[d];
+      check();
+      std::size_t i = 0;
+      while (i < len && ++digits[i] == alphabet.size())
+        digits[i++] = 0;
+      if (i == len) break;
+    }
   }
 }
 
