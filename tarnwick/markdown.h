@@ -121,25 +121,14 @@ struct Markdown {
     std::array<blockScanHorizon, 38> closer;  // one per block tag
   };
   std::array<blockScanLevel, 17> blockScans{};
-  // Scans without `blockScans`, exactly as first written; tests compare the two.
-  bool plainBlockScans = false;
   // --- end block-side ---
 
   // --- Inline-side scan memory and the reference-expansion budget (owned by inline.cpp) ---
-  // What the inline scans of the paragraph being parsed have learnt (bracket matches, the
-  // next closer of each kind, ...), so that an opener that fails does not make the next one
-  // rescan the same bytes. Built by each top-level parseInline call, dropped when it returns.
+  // What the inline scans of the paragraph being parsed have seen (bracket matches, the next
+  // closer of each kind, ...), so that an opener that fails does not make the next one rescan
+  // the same bytes. Filled as the scans of each top-level parseInline call walk, dropped when
+  // it returns.
   std::shared_ptr<struct InlineScanMemory> inlineScans;
-  // Scans without `inlineScans`, exactly as first written; tests compare the two.
-  bool plainInlineScans = false;
-  // Paragraphs shorter than this are scanned plainly: building the memory costs more than
-  // rescanning so few bytes, whatever they hold. So are paragraphs with at most
-  // `plainScanOpeners` bytes that start a forward scan: each such scan reads at most the rest
-  // of the paragraph, so few of them cost less than building the memory, which reads all of it
-  // once per kind of scan. Ordinary prose is nearly all such paragraphs. Tests set both to 0
-  // to exercise the memory.
-  std::size_t rememberScansFrom = 64;
-  std::size_t plainScanOpeners = 24;
   // Bumped by each stored definition, so that the inline side's index of `refs` knows when
   // it is stale.
   std::size_t refsVersion = 0;

@@ -1,8 +1,11 @@
-// The inline scan memory's lookups that are too long to inline: label text, the key index,
-// the emphasis closer walks and the reference lookups within the expansion budget.
+// The inline scans and the records they keep: label text, the key index, the emphasis closer
+// walks and the reference lookups within the expansion budget.
 #include "tarnwick/scans.h"
 
-#include <array>
+#include <algorithm>
+#include <bit>
+#include <functional>
+#include <limits>
 
 #include "tarnwick/inline.h"
 #include "unitext/unitext.h"
@@ -12,34 +15,50 @@ namespace tarnwick {
 using detail::LabelText;
 using detail::Pos;
 
-void InlineScanMemory::Facts::forget() {
+void InlineScanMemory::Records::forget() {
   for (std::size_t k = 0; k < bytesKnown; ++k)
     bytes[k].second.clear();
   bytesKnown = 0;
-  spaces.forget();
-  spacesAndNewlines.forget();
-  backticks.forget();
-  destination.forget();
-  title.forget();
-  angle.forget();
-  commentEnds.forget();
-  brackets.forget();
-  stars.forget();
-  underscores.forget();
-  labels.forget();
-  spaceRunFrom = 0;
-  spaceRunEnd = 0;
+  unescapedTicks.clear();
+  unescapedOpens.clear();
+  commentEnds.clear();
+  spaceEnds.clear();
+  spaceStarts.clear();
+  spaceNewlineEnds.clear();
+  destination.clear();
+  title.clear();
+  angle.clear();
+  brackets.clear();
+  backticks.clear();
+  stars.clear();
+  underscores.clear();
+  labels.clear();
+  spaceRunFrom = spaceRunEnd = 0;
+  tickRunFrom = tickRunEnd = 0;
 }
 
-const LabelText& InlineScanMemory::labels() {
-  return facts.labels.get([this](LabelText& t) { fillLabels(t); });
+std::size_t InlineScanMemory::nextByte(std::size_t i, std::size_t lo, char b) {
+  std::size_t k = 0;
+  while (k < records.bytesKnown && records.bytes[k].first != b)
+    ++k;
+  if (k == records.bytesKnown) {
+    if (k == records.bytes.size()) records.bytes.emplace_back();
+    records.bytes[k].first = b;
+    ++records.bytesKnown;
+  }
+  return records.bytes[k].second.next(text, i, lo, b, [](std::size_t) { return true; });
 }
 
-void InlineScanMemory::fillLabels(LabelText& t) const {
-  t.low.reserve(text.size());
-  t.at.assign(text.size() + 1, 0);
-  for (std::size_t i = 0; i < text.size();) {
-    t.at[i] = static_cast<Pos>(t.low.size());
+const LabelText& InlineScanMemory::labelsUpTo(std::size_t e, std::size_t lo) {
+  LabelText& t = records.labels;
+  if (!t.started) {
+    t.started = true;
+    t.lo = lo;
+  }
+  while (t.lo + t.at.size() <= e) {
+    const std::size_t i = t.lo + t.at.size();
+    t.at.push_back(t.low.size());
+    if (i == text.size()) break;
     const char b = text[i];
     if (static_cast<unsigned char>(b) >= 0x80) {
       // A run of non-ASCII bytes is lower-cased as a whole; ASCII bytes always end a UTF-8
@@ -49,8 +68,7 @@ void InlineScanMemory::fillLabels(LabelText& t) const {
         ++j;
       t.low += unitext::ToLower(text.substr(i, j - i));
       for (std::size_t k = i + 1; k < j; ++k)
-        t.at[k] = static_cast<Pos>(t.low.size());
-      i = j;
+        t.at.push_back(t.low.size());
       continue;
     }
     if (b == '\n') {
@@ -58,10 +76,9 @@ void InlineScanMemory::fillLabels(LabelText& t) const {
     } else {
       t.low += (b >= 'A' && b <= 'Z') ? static_cast<char>(b - 'A' + 'a') : b;
     }
-    ++i;
   }
-  t.at[text.size()] = static_cast<Pos>(t.low.size());
-  hasher.prefixes(t.low, t.hash1, t.hash2);
+  hasher.extend(t);
+  return t;
 }
 
 void InlineScanMemory::indexKeys(const Markdown& p) {
@@ -72,6 +89,27 @@ void InlineScanMemory::indexKeys(const Markdown& p) {
 }
 
 namespace detail {
+
+void KeyIndex::build(const Markdown& p, const LabelHasher& hasher) {
+  std::size_t size = 16;
+  while (size < 2 * p.refs.size())
+    size *= 2;
+  slots_.assign(size, Slot{});
+  shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
+  std::vector<const ReferenceEntry*> collected;
+  if (p.refsInOrder.size() != p.refs.size()) {  // filled by other means than definitions
+    for (const ReferenceEntry& entry : p.refs)
+      collected.push_back(&entry);
+  }
+  const auto& entries = collected.empty() ? p.refsInOrder : collected;
+  for (const ReferenceEntry* entry : entries) {
+    const std::uint64_t h = hasher.of(entry->first);
+    std::size_t i = home(h);
+    while (slots_[i].entry != nullptr)
+      i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = {h, entry};
+  }
+}
 
 namespace {
 
@@ -97,34 +135,136 @@ std::size_t referenceCost(const reference& r) {
   return r.link.size() + r.title.size();
 }
 
+void Scans::adopt() {
+  own_ = new InlineScanMemory();
+  m_ = own_;
+  m_->text = d_;
+  m_->active = true;
+  a_ = 0;
+}
+
+void Scans::dropOwn() {
+  delete own_;
+}
+
+std::size_t Scans::spaceEnd(std::size_t i) const {
+  if (i >= d_.size() || !isSpace(d_[i])) return std::min(i, d_.size());
+  // i follows a "]" or a "(", so it starts a run, and runs met from their start are walked once.
+  const std::size_t x = a_ + i;
+  if (const std::size_t* known = m_->records.spaceEnds.find(x)) return rel(*known);
+  std::size_t j = x;
+  while (j < m_->text.size() && isSpace(m_->text[j]))
+    ++j;
+  m_->records.spaceEnds.set(x, j);
+  return rel(j);
+}
+
+std::size_t Scans::spaceStart(std::size_t e, std::size_t lo) const {
+  if (e <= lo || !isSpace(d_[e - 1])) return e;
+  // e holds a stop byte, so the run before it is met from its end, and walked once.
+  const std::size_t x = a_ + e;
+  std::size_t s = 0;
+  if (const std::size_t* known = m_->records.spaceStarts.find(x)) {
+    s = *known;
+  } else {
+    s = x;
+    while (s > this->lo() && isSpace(m_->text[s - 1]))
+      --s;
+    m_->records.spaceStarts.set(x, s);
+  }
+  return s <= a_ + lo ? lo : s - a_;
+}
+
+std::size_t Scans::spaceRunEndRecorded(std::size_t i) const {
+  InlineScanMemory::Records& r = m_->records;
+  const std::size_t x = a_ + i;
+  if (!(r.spaceRunFrom <= x && x < r.spaceRunEnd)) {
+    std::size_t j = x;
+    while (j < m_->text.size() && m_->text[j] == ' ')
+      ++j;
+    r.spaceRunFrom = x;
+    r.spaceRunEnd = j;
+  }
+  return rel(r.spaceRunEnd);
+}
+
+std::size_t Scans::commentEnd(std::size_t i) const {
+  if (i >= d_.size()) return d_.size();
+  const std::string_view s = m_->text;
+  auto closesComment = [s](std::size_t g) { return g >= 2 && s[g - 1] == '-' && s[g - 2] == '-'; };
+  return rel(m_->records.commentEnds.next(s, a_ + i, lo(), '>', closesComment));
+}
+
+std::size_t Scans::linkTextEnd() const {
+  return rel(m_->records.brackets.from(m_->text, a_, lo()));
+}
+
+std::size_t Scans::backtickRun() const {
+  InlineScanMemory::Records& r = m_->records;
+  if (!(r.tickRunFrom <= a_ && a_ < r.tickRunEnd)) {
+    std::size_t j = a_;
+    while (j < m_->text.size() && m_->text[j] == '`')
+      ++j;
+    r.tickRunFrom = a_;
+    r.tickRunEnd = j;
+  }
+  return rel(r.tickRunEnd);
+}
+
+std::size_t Scans::backtickCloser(std::size_t nb) const {
+  if (nb >= d_.size()) return 0;
+  const std::size_t r = m_->records.backticks.firstAtLeast(m_->text, a_ + nb, nb, lo());
+  return r + nb <= a_ + d_.size() ? r + nb - a_ : 0;
+}
+
+// The next candidate of the closer search at or after j: an unescaped delimiter, backtick or
+// "[", or the paragraph's end.
+std::size_t Scans::nextCandidate(EmphasisRecords& w, std::size_t j, char c) const {
+  const std::string_view s = m_->text;
+  auto unescaped = [s](std::size_t x) { return !escapedAt(s, x); };
+  InlineScanMemory::Records& r = m_->records;
+  return std::min({w.candidates.next(s, j, lo(), c, unescaped),
+                   r.unescapedTicks.next(s, j, lo(), '`', unescaped),
+                   r.unescapedOpens.next(s, j, lo(), '[', unescaped)});
+}
+
 // The closer search in paragraph positions, from the search state at j (about to look for the
-// next candidate): the position it returns, or none. See helperFindEmphChar for the rules.
-std::size_t Scans::walk(EmphasisScan& w, std::size_t j, char c) const {
+// next candidate): the position it returns, or none. Where the search goes from a candidate
+// depends only on that candidate and on the end of the text, so each candidate it passes keeps
+// the outcome with the text end it holds for; texts are nested or disjoint and end at different
+// positions, so the end names the text. See helperFindEmphChar for the rules.
+std::size_t Scans::walk(EmphasisRecords& w, std::size_t j, char c) const {
   const std::size_t none = m_->none();
   const std::size_t end = a_ + d_.size();
-  const Pos tag = static_cast<Pos>(end + 1);
   const std::string_view s = m_->text;
   auto firstC = [&](std::size_t from, std::size_t bound) {
-    const std::size_t x = w.delims.next(from, none);
+    const std::size_t x = w.delimiters.next(s, from, lo(), c, [](std::size_t) { return true; });
     return x < bound ? x : none;
+  };
+  auto spaceNewlineEnd = [&](std::size_t from) {
+    if (const std::size_t* known = m_->records.spaceNewlineEnds.find(from)) return *known;
+    std::size_t x = from;
+    while (x < s.size() && isSpaceOrNewline(s[x]))
+      ++x;
+    m_->records.spaceNewlineEnds.set(from, x);
+    return x;
   };
   w.path.clear();
   std::size_t result = none;
   for (;;) {
-    const std::size_t k = w.cand.below(j);
-    if (k == w.cand.size() || w.cand[k] >= end) break;
-    if (w.walkEnd[k] == tag) {
-      result = w.walkResult[k];
+    const std::size_t x = nextCandidate(w, j, c);
+    if (x >= end) break;
+    if (const EmphasisOutcome* known = w.walks.find(x); known != nullptr && known->textEnd == end) {
+      result = known->result;
       break;
     }
-    w.path.push_back(k);
-    const std::size_t x = w.cand[k];
+    w.path.push_back(x);
     if (s[x] == c) {
       result = x;
       break;
     }
     if (s[x] == '`') {
-      const std::size_t q = std::min(m_->bytes('`').next(x + 1, none), end);
+      const std::size_t q = std::min(m_->nextByte(x + 1, lo(), '`'), end);
       const std::size_t fallback = firstC(x + 1, q);
       if (q == end) {
         result = fallback;
@@ -134,13 +274,13 @@ std::size_t Scans::walk(EmphasisScan& w, std::size_t j, char c) const {
       continue;
     }
     // "[": its stretch, then possibly a "[...]" or "(...)" right after.
-    const std::size_t q = std::min(m_->bytes(']').next(x + 1, none), end);
+    const std::size_t q = std::min(m_->nextByte(x + 1, lo(), ']'), end);
     const std::size_t fallback = firstC(x + 1, q);
     if (q == end) {
       result = fallback;
       break;
     }
-    const std::size_t i = std::min(m_->spacesAndNewlines().endFrom(q + 1), end);
+    const std::size_t i = std::min(spaceNewlineEnd(q + 1), end);
     if (i >= end) {
       result = fallback;
       break;
@@ -153,7 +293,7 @@ std::size_t Scans::walk(EmphasisScan& w, std::size_t j, char c) const {
       j = i;
       continue;
     }
-    const std::size_t r = std::min(m_->bytes(s[i] == '[' ? ']' : ')').next(i + 1, none), end);
+    const std::size_t r = std::min(m_->nextByte(i + 1, lo(), s[i] == '[' ? ']' : ')'), end);
     if (fallback == none) {
       const std::size_t early = firstC(i + 1, r);
       if (early != none) {
@@ -167,40 +307,37 @@ std::size_t Scans::walk(EmphasisScan& w, std::size_t j, char c) const {
     }
     j = r + 1;
   }
-  for (std::size_t k : w.path) {
-    w.walkEnd[k] = tag;
-    w.walkResult[k] = static_cast<Pos>(result);
-  }
+  for (std::size_t x : w.path)
+    w.walks.set(x, {end, result});
   return result;
 }
 
+namespace {
+
+detail::EmphasisRecords& emphasisRecords(InlineScanMemory& m, char c) {
+  return c == '*' ? m.records.stars : m.records.underscores;
+}
+
+}  // namespace
+
 std::size_t Scans::emphasisCloser(std::size_t i, char c) const {
-  if (m_ == nullptr) return helperFindEmphChar(d_.substr(std::min(i, d_.size())), c);
   if (i >= d_.size()) return 0;
-  const std::size_t x = walk(m_->emphasis(c), a_ + i, c);
+  const std::size_t x = walk(emphasisRecords(*m_, c), a_ + i, c);
   return x == m_->none() || x == a_ + i ? 0 : x - (a_ + i);
 }
 
 std::size_t Scans::doubleCloser(char c) const {
   const std::size_t n = d_.size();
   auto closes = [&](std::size_t q) { return q + 1 < n && d_[q + 1] == c && !isSpace(d_[q - 1]); };
-  if (m_ == nullptr) {
-    for (std::size_t i = 0; i < n;) {
-      const std::size_t found = emphasisCloser(i, c);
-      if (found == 0) return n;
-      const std::size_t q = i + found;
-      if (closes(q)) return q;
-      i = q + 1;
-    }
-    return n;
-  }
-  // Each candidate passed over leads to the same next search whoever reached it, so the
-  // outcome is kept per delimiter.
-  EmphasisScan& w = m_->emphasis(c);
+  EmphasisRecords& w = emphasisRecords(*m_, c);
   // Only a delimiter that another one follows can close, so without such a pair after the
   // text's first byte there is nothing to search for.
-  if (n < 2 || w.pairs.next(a_ + 1, m_->none()) > a_ + n - 2) return n;
-  const Pos tag = static_cast<Pos>(a_ + n + 1);
+  const std::string_view s = m_->text;
+  auto pairStart = [s, c](std::size_t x) { return x + 1 < s.size() && s[x + 1] == c; };
+  if (n < 2 || w.pairs.next(s, a_ + 1, lo(), c, pairStart) > a_ + n - 2) return n;
+  // Each candidate passed over leads to the same next search whoever reached it, so the
+  // outcome is kept per delimiter.
+  const std::size_t end = a_ + n;
   std::vector<std::size_t>& path = w.doublePath;
   path.clear();
   std::size_t result = n;
@@ -208,100 +345,54 @@ std::size_t Scans::doubleCloser(char c) const {
     const std::size_t found = emphasisCloser(i, c);
     if (found == 0) break;
     const std::size_t q = i + found;
-    const std::size_t k = w.delims.below(a_ + q);
-    if (w.doubleEnd[k] == tag) {
-      result = w.doubleResult[k] == a_ + n ? n : w.doubleResult[k] - a_;
+    if (const EmphasisOutcome* known = w.doubles.find(a_ + q);
+        known != nullptr && known->textEnd == end) {
+      result = known->result == end ? n : known->result - a_;
       break;
     }
-    path.push_back(k);
+    path.push_back(a_ + q);
     if (closes(q)) {
       result = q;
       break;
     }
     i = q + 1;
   }
-  for (std::size_t k : path) {
-    w.doubleEnd[k] = tag;
-    w.doubleResult[k] = static_cast<Pos>(a_ + result);
-  }
+  for (std::size_t x : path)
+    w.doubles.set(x, {end, a_ + result});
   return result;
 }
 
 const reference* Scans::lookupLow(std::size_t b, std::size_t e) const {
-  if (p_->refs.empty()) return nullptr;
+  if (p_ == nullptr || p_->refs.empty()) return nullptr;
   m_->indexKeys(*p_);
-  const LabelText& t = m_->labels();
-  const std::size_t lb = t.at[a_ + b], le = t.at[a_ + e];
+  const LabelText& t = m_->labelsUpTo(a_ + e, lo());
+  const std::size_t lb = t.lowAt(a_ + b), le = t.lowAt(a_ + e);
   const std::string_view key = std::string_view(t.low).substr(lb, le - lb);
   return affordable(*p_, m_->keys.find(m_->hasher.range(t, lb, le), key));
 }
 
-const reference* Scans::lookupText(std::size_t b, std::size_t e, bool multiLine) const {
-  if (m_ != nullptr) return lookupLow(b, e);
-  std::string_view text = d_.substr(b, e - b);
-  if (!multiLine) return affordable(*p_, getRef(*p_, text));
-  std::string joined;
-  joined.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\n') {
-      joined += text[i];
-    } else if (d_[b + i - 1] != ' ') {  // the byte before the text is its opener
-      joined += ' ';
-    }
-  }
-  return affordable(*p_, getRef(*p_, joined));
+const reference* Scans::lookupText(std::size_t b, std::size_t e) const {
+  return lookupLow(b, e);
 }
 
 const reference* Scans::lookupLabel(std::size_t b, std::size_t e) const {
-  if (m_ == nullptr) return affordable(*p_, getRef(*p_, d_.substr(b, e - b)));
   // No key holds a line feed, and without one the lower-cased text is the label's key.
   if (find(b, '\n') < e) return nullptr;
   return lookupLow(b, e);
 }
 
-namespace {
-
-// The bytes where a handler may scan forward to the end of the text: delimiters and the openers
-// of code spans, links, images and angle brackets. A space counts only after another space,
-// where the line-break handler reads on through the run.
-constexpr std::array<bool, 256> makeOpeners() {
-  std::array<bool, 256> t{};
-  for (unsigned char c : {'*', '_', '`', '[', '!', '^', '<'})
-    t[c] = true;
-  return t;
-}
-
-constexpr std::array<bool, 256> kOpeners = makeOpeners();
-
-bool moreOpenersThan(std::string_view data, std::size_t most) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    const bool opener = kOpeners[static_cast<unsigned char>(data[i])] ||
-                        (data[i] == ' ' && i > 0 && data[i - 1] == ' ');
-    if (opener && ++n > most) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 RememberedParagraph::RememberedParagraph(Markdown& p, std::string_view data) {
-  // Positions are 32-bit; a larger paragraph is scanned plainly, as is a short one or one with
-  // few openers.
-  if (p.nesting != 0 || data.size() < p.rememberScansFrom ||
-      data.size() >= std::numeric_limits<Pos>::max() - 2 ||
-      !moreOpenersThan(data, p.plainScanOpeners)) {
-    return;
-  }
+  if (p.nesting != 0) return;
   if (!p.inlineScans) p.inlineScans = std::make_shared<InlineScanMemory>();
   m_ = p.inlineScans.get();
   m_->text = data;
   m_->active = true;
 }
+
 RememberedParagraph::~RememberedParagraph() {
   if (m_ == nullptr) return;
   m_->active = false;
-  m_->facts.forget();
+  m_->records.forget();
 }
 
 }  // namespace detail
