@@ -19,8 +19,6 @@ void InlineScanMemory::Records::forget() {
   for (std::size_t k = 0; k < bytesKnown; ++k)
     bytes[k].second.clear();
   bytesKnown = 0;
-  unescapedTicks.clear();
-  unescapedOpens.clear();
   commentEnds.clear();
   spaceEnds.clear();
   spaceStarts.clear();
@@ -33,7 +31,7 @@ void InlineScanMemory::Records::forget() {
   stars.clear();
   underscores.clear();
   labels.clear();
-  spaceRunFrom = spaceRunEnd = 0;
+  spaceRunFrom = spaceRunEnd = nullptr;
   tickRunFrom = tickRunEnd = 0;
 }
 
@@ -178,14 +176,16 @@ std::size_t Scans::spaceStart(std::size_t e, std::size_t lo) const {
 std::size_t Scans::spaceRunEndRecorded(std::size_t i) const {
   InlineScanMemory::Records& r = m_->records;
   const std::size_t x = a_ + i;
-  if (!(r.spaceRunFrom <= x && x < r.spaceRunEnd)) {
+  std::less<const char*> before;
+  const char* at = m_->text.data() + x;
+  if (before(at, r.spaceRunFrom) || !before(at, r.spaceRunEnd)) {
     std::size_t j = x;
     while (j < m_->text.size() && m_->text[j] == ' ')
       ++j;
-    r.spaceRunFrom = x;
-    r.spaceRunEnd = j;
+    r.spaceRunFrom = at;
+    r.spaceRunEnd = m_->text.data() + j;
   }
-  return rel(r.spaceRunEnd);
+  return rel(static_cast<std::size_t>(r.spaceRunEnd - m_->text.data()));
 }
 
 std::size_t Scans::commentEnd(std::size_t i) const {
@@ -217,17 +217,6 @@ std::size_t Scans::backtickCloser(std::size_t nb) const {
   return r + nb <= a_ + d_.size() ? r + nb - a_ : 0;
 }
 
-// The next candidate of the closer search at or after j: an unescaped delimiter, backtick or
-// "[", or the paragraph's end.
-std::size_t Scans::nextCandidate(EmphasisRecords& w, std::size_t j, char c) const {
-  const std::string_view s = m_->text;
-  auto unescaped = [s](std::size_t x) { return !escapedAt(s, x); };
-  InlineScanMemory::Records& r = m_->records;
-  return std::min({w.candidates.next(s, j, lo(), c, unescaped),
-                   r.unescapedTicks.next(s, j, lo(), '`', unescaped),
-                   r.unescapedOpens.next(s, j, lo(), '[', unescaped)});
-}
-
 // The closer search in paragraph positions, from the search state at j (about to look for the
 // next candidate): the position it returns, or none. Where the search goes from a candidate
 // depends only on that candidate and on the end of the text, so each candidate it passes keeps
@@ -237,10 +226,15 @@ std::size_t Scans::walk(EmphasisRecords& w, std::size_t j, char c) const {
   const std::size_t none = m_->none();
   const std::size_t end = a_ + d_.size();
   const std::string_view s = m_->text;
+  const char delimiter[3] = {c, c, c};
+  const char candidate[3] = {c, '`', '['};
   auto firstC = [&](std::size_t from, std::size_t bound) {
-    const std::size_t x = w.delimiters.next(s, from, lo(), c, [](std::size_t) { return true; });
+    const std::size_t k =
+        w.delimiters.next(s, from, lo(), delimiter, [](std::size_t) { return true; });
+    const std::size_t x = k < w.delimiters.size() ? w.delimiters[k] : none;
     return x < bound ? x : none;
   };
+  auto unescaped = [s](std::size_t x) { return !escapedAt(s, x); };
   auto spaceNewlineEnd = [&](std::size_t from) {
     if (const std::size_t* known = m_->records.spaceNewlineEnds.find(from)) return *known;
     std::size_t x = from;
@@ -252,13 +246,14 @@ std::size_t Scans::walk(EmphasisRecords& w, std::size_t j, char c) const {
   w.path.clear();
   std::size_t result = none;
   for (;;) {
-    const std::size_t x = nextCandidate(w, j, c);
-    if (x >= end) break;
-    if (const EmphasisOutcome* known = w.walks.find(x); known != nullptr && known->textEnd == end) {
-      result = known->result;
+    const std::size_t k = w.candidates.next(s, j, lo(), candidate, unescaped);
+    if (k == w.candidates.size() || w.candidates[k] >= end) break;
+    const std::size_t x = w.candidates[k];
+    if (const EmphasisOutcome& known = w.candidates.value(k); known.textEnd == end) {
+      result = known.result;
       break;
     }
-    w.path.push_back(x);
+    w.path.push_back(k);
     if (s[x] == c) {
       result = x;
       break;
@@ -307,8 +302,8 @@ std::size_t Scans::walk(EmphasisRecords& w, std::size_t j, char c) const {
     }
     j = r + 1;
   }
-  for (std::size_t x : w.path)
-    w.walks.set(x, {end, result});
+  for (std::size_t k : w.path)
+    w.candidates.value(k) = {end, result};
   return result;
 }
 
@@ -333,6 +328,7 @@ std::size_t Scans::doubleCloser(char c) const {
   // Only a delimiter that another one follows can close, so without such a pair after the
   // text's first byte there is nothing to search for.
   const std::string_view s = m_->text;
+  const char delimiter[3] = {c, c, c};
   auto pairStart = [s, c](std::size_t x) { return x + 1 < s.size() && s[x + 1] == c; };
   if (n < 2 || w.pairs.next(s, a_ + 1, lo(), c, pairStart) > a_ + n - 2) return n;
   // Each candidate passed over leads to the same next search whoever reached it, so the
@@ -345,20 +341,21 @@ std::size_t Scans::doubleCloser(char c) const {
     const std::size_t found = emphasisCloser(i, c);
     if (found == 0) break;
     const std::size_t q = i + found;
-    if (const EmphasisOutcome* known = w.doubles.find(a_ + q);
-        known != nullptr && known->textEnd == end) {
-      result = known->result == end ? n : known->result - a_;
+    const std::size_t k =
+        w.delimiters.next(s, a_ + q, lo(), delimiter, [](std::size_t) { return true; });
+    if (const EmphasisOutcome& known = w.delimiters.value(k); known.textEnd == end) {
+      result = known.result == end ? n : known.result - a_;
       break;
     }
-    path.push_back(a_ + q);
+    path.push_back(k);
     if (closes(q)) {
       result = q;
       break;
     }
     i = q + 1;
   }
-  for (std::size_t x : path)
-    w.doubles.set(x, {end, a_ + result});
+  for (std::size_t k : path)
+    w.delimiters.value(k) = {end, a_ + result};
   return result;
 }
 

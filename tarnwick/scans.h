@@ -160,18 +160,18 @@ struct EmphasisOutcome {
   std::size_t result = 0;
 };
 
-// The emphasis records of one delimiter byte.
+// The emphasis records of one delimiter byte: the candidates of the closer search (unescaped
+// delimiters, backticks and "[") with the outcome of the walk from each, and the delimiters
+// with the outcome of the double rule's search from each.
 struct EmphasisRecords {
-  Occurrences delimiters, candidates, pairs;
-  WalkMemo<EmphasisOutcome> walks, doubles;
+  Candidates<EmphasisOutcome> candidates, delimiters;
+  Occurrences pairs;
   std::vector<std::size_t> path, doublePath;  // scratch
 
   void clear() {
-    delimiters.clear();
     candidates.clear();
+    delimiters.clear();
     pairs.clear();
-    walks.clear();
-    doubles.clear();
   }
 };
 
@@ -188,7 +188,7 @@ struct InlineScanMemory {
     // this paragraph.
     std::vector<std::pair<char, detail::Occurrences>> bytes;
     std::size_t bytesKnown = 0;
-    detail::Occurrences unescapedTicks, unescapedOpens, commentEnds;
+    detail::Occurrences commentEnds;
     detail::WalkMemo<std::size_t> spaceEnds, spaceStarts, spaceNewlineEnds;
     detail::SkipRecord destination, title, angle;
     detail::BracketRecord brackets;
@@ -197,7 +197,8 @@ struct InlineScanMemory {
     detail::LabelText labels;
     // The last run of spaces, and of backticks, looked at: the scanner asks at every byte of a
     // run in turn.
-    std::size_t spaceRunFrom = 0, spaceRunEnd = 0;
+    const char* spaceRunFrom = nullptr;
+    const char* spaceRunEnd = nullptr;
     std::size_t tickRunFrom = 0, tickRunEnd = 0;
 
     // Forgets this paragraph's records, keeping their storage.
@@ -314,7 +315,6 @@ class Scans {
 
   std::size_t spaceRunEndRecorded(std::size_t i) const;
   std::size_t walk(EmphasisRecords& w, std::size_t j, char c) const;
-  std::size_t nextCandidate(EmphasisRecords& w, std::size_t j, char c) const;
   const reference* lookupLow(std::size_t b, std::size_t e) const;
 
   std::string_view d_;
@@ -328,6 +328,13 @@ class Scans {
 // between words, is answered without setting up the scans.
 inline std::size_t spaceRunEnd(Markdown& p, std::string_view data, std::size_t i) {
   if (i + 1 >= data.size() || data[i + 1] != ' ') return std::min(i + 1, data.size());
+  if (const InlineScanMemory* m = p.inlineScans.get(); m != nullptr && m->active) {
+    const InlineScanMemory::Records& r = m->records;
+    std::less<const char*> before;
+    const char* x = data.data() + i;
+    if (!before(x, r.spaceRunFrom) && before(x, r.spaceRunEnd))
+      return std::min(static_cast<std::size_t>(r.spaceRunEnd - data.data()), data.size());
+  }
   return Scans(p, data).spaceRunEnd(i);
 }
 
