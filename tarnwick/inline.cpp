@@ -19,7 +19,6 @@ namespace {
 using detail::isAlnum;
 using detail::isQuote;
 using detail::isSpace;
-using detail::referenceCost;
 using detail::RememberedParagraph;
 using detail::Scans;
 
@@ -296,7 +295,7 @@ InlineResult link(Markdown& p, std::string_view data, std::size_t offset) {
   unescapeText(destination, target.destination);
   if (destination.empty()) return {};
   if (!image && txtE == 1) return {};
-  if (target.ref != nullptr) p.refBytesUsed += referenceCost(*target.ref);
+  if (target.ref != nullptr) p.refs.charge(*target.ref);
 
   Node* n = p.tree.NewNode(image ? NodeType::Image : NodeType::Link);
   n->Destination = p.tree.Keep(std::move(destination));

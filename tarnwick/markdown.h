@@ -1,6 +1,6 @@
 // The Markdown engine's entry points: the parser `Markdown`, its options, the `Renderer`
 // interface and `Run`, which parses a document and renders it in one call. Reference
-// definitions, which the parser collects while it reads blocks, are declared here too.
+// definitions, which the parser collects while it reads blocks, are in references.h.
 #pragma once
 
 #include <array>
@@ -16,6 +16,7 @@
 
 #include "pagewright_keywarden/version.h"
 #include "tarnwick/node.h"
+#include "tarnwick/references.h"
 
 namespace tarnwick {
 
@@ -77,23 +78,10 @@ struct InlineResult {
 // An inline handler: the whole text being scanned and the offset of the byte that selected it.
 using inlineParser = InlineResult (*)(Markdown& p, std::string_view data, std::size_t offset);
 
-// A link reference definition, stored under its lower-cased label.
-struct reference {
-  std::string_view link;
-  std::string_view title;
-  int noteID = 0;
-  bool hasBlock = false;
-  Node* footnote = nullptr;
-  std::string_view text;
-
-  // {link: "...", title: "...", text: "...", noteID: 0, hasBlock: false}
-  std::string String() const;
-};
-
 // The parser, one per document.
 struct Markdown {
   std::shared_ptr<Renderer> renderer;
-  std::unordered_map<std::string, reference> refs;
+  References refs;
   std::array<inlineParser, 256> inlineCallback{};
   Extensions extensions = 0;
   int nesting = 0;
@@ -123,24 +111,12 @@ struct Markdown {
   std::array<blockScanLevel, 17> blockScans{};
   // --- end block-side ---
 
-  // --- Inline-side scan memory and the reference-expansion budget (owned by inline.cpp) ---
+  // --- Inline-side scan memory (owned by inline.cpp) ---
   // What the inline scans of the paragraph being parsed have seen (bracket matches, the next
   // closer of each kind, ...), so that an opener that fails does not make the next one rescan
   // the same bytes. Filled as the scans of each top-level parseInline call walk, dropped when
   // it returns.
   std::shared_ptr<struct InlineScanMemory> inlineScans;
-  // Bumped by each stored definition, so that the inline side's index of `refs` knows when
-  // it is stale.
-  std::size_t refsVersion = 0;
-  // The entries of `refs` in the order they were first defined (a map's entries stay put as it
-  // grows), which is also about the order of their memory: walking them so is cache-friendly,
-  // walking the map itself is not.
-  std::vector<const std::pair<const std::string, reference>*> refsInOrder;
-  // Length of the document, set by Parse. Reference links and images may take at most
-  // max(16 x inputSize, 1 MiB) bytes (destination plus title, counted at each use, in
-  // document order) from their definitions; a use past that does not resolve.
-  std::size_t inputSize = 0;
-  std::size_t refBytesUsed = 0;
   // When set, a top-level parseInline call hands its block here each time the children it has
   // appended so far are complete (after each construct and after the closing text), so that
   // they can be written and let go before the rest of a long paragraph is parsed. The callee
@@ -167,16 +143,5 @@ struct Markdown {
 };
 
 std::unique_ptr<Markdown> New(const std::vector<Option>& opts);
-
-// Reference definitions.
-struct linkRefPositions {
-  std::size_t linkOffset = 0, linkEnd = 0, titleOffset = 0, titleEnd = 0, lineEnd = 0;
-};
-// Records a definition starting at `data` and returns the position of the line end that closes
-// it, or 0 when no definition starts there.
-std::size_t isReference(Markdown& p, std::string_view data, int tabSize);
-linkRefPositions scanLinkRef(Markdown& p, std::string_view data, std::size_t i);
-// The definition for a label (lower-cased the same way as the keys), or nullptr.
-const reference* getRef(Markdown& p, std::string_view refid);
 
 }  // namespace tarnwick

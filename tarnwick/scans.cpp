@@ -1,11 +1,9 @@
-// The inline scans and the records they keep: label text, the key index, the emphasis closer
-// walks and the reference lookups within the expansion budget.
+// The inline scans and the records they keep: label text, the emphasis closer walks and the
+// reference lookups.
 #include "tarnwick/scans.h"
 
 #include <algorithm>
-#include <bit>
 #include <functional>
-#include <limits>
 
 #include "tarnwick/inline.h"
 #include "unitext/unitext.h"
@@ -47,7 +45,8 @@ std::size_t InlineScanMemory::nextByte(std::size_t i, std::size_t lo, char b) {
   return records.bytes[k].second.next(text, i, lo, b, [](std::size_t) { return true; });
 }
 
-const LabelText& InlineScanMemory::labelsUpTo(std::size_t e, std::size_t lo) {
+const LabelText& InlineScanMemory::labelsUpTo(std::size_t e, std::size_t lo,
+                                              detail::LabelHasher& hasher) {
   LabelText& t = records.labels;
   if (!t.started) {
     t.started = true;
@@ -75,63 +74,12 @@ const LabelText& InlineScanMemory::labelsUpTo(std::size_t e, std::size_t lo) {
       t.low += (b >= 'A' && b <= 'Z') ? static_cast<char>(b - 'A' + 'a') : b;
     }
   }
-  hasher.extend(t);
+  for (std::size_t i = t.hash.size() - 1; i < t.low.size(); ++i)
+    t.hash.push_back(hasher.step(t.hash[i], static_cast<unsigned char>(t.low[i])));
   return t;
 }
 
-void InlineScanMemory::indexKeys(const Markdown& p) {
-  if (keysVersion == p.refsVersion && keysCount == p.refs.size()) return;
-  keys.build(p, hasher);
-  keysVersion = p.refsVersion;
-  keysCount = p.refs.size();
-}
-
 namespace detail {
-
-void KeyIndex::build(const Markdown& p, const LabelHasher& hasher) {
-  std::size_t size = 16;
-  while (size < 2 * p.refs.size())
-    size *= 2;
-  slots_.assign(size, Slot{});
-  shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
-  std::vector<const ReferenceEntry*> collected;
-  if (p.refsInOrder.size() != p.refs.size()) {  // filled by other means than definitions
-    for (const ReferenceEntry& entry : p.refs)
-      collected.push_back(&entry);
-  }
-  const auto& entries = collected.empty() ? p.refsInOrder : collected;
-  for (const ReferenceEntry* entry : entries) {
-    const std::uint64_t h = hasher.of(entry->first);
-    std::size_t i = home(h);
-    while (slots_[i].entry != nullptr)
-      i = (i + 1) & (slots_.size() - 1);
-    slots_[i] = {h, entry};
-  }
-}
-
-namespace {
-
-// Reference bytes that links and images may take from definitions: max(16 x input, 1 MiB).
-std::size_t referenceBudget(const Markdown& p) {
-  constexpr std::size_t kFloor = std::size_t{1} << 20;
-  const std::size_t cap = std::numeric_limits<std::size_t>::max() / 16;
-  return p.inputSize > cap ? std::numeric_limits<std::size_t>::max()
-                           : std::max(16 * p.inputSize, kFloor);
-}
-
-// The definition, or nullptr when using it would pass the budget.
-const reference* affordable(const Markdown& p, const reference* r) {
-  if (r == nullptr) return nullptr;
-  const std::size_t budget = referenceBudget(p);
-  const std::size_t cost = referenceCost(*r);
-  return cost <= budget && p.refBytesUsed <= budget - cost ? r : nullptr;
-}
-
-}  // namespace
-
-std::size_t referenceCost(const reference& r) {
-  return r.link.size() + r.title.size();
-}
 
 void Scans::adopt() {
   own_ = new InlineScanMemory();
@@ -361,11 +309,14 @@ std::size_t Scans::doubleCloser(char c) const {
 
 const reference* Scans::lookupLow(std::size_t b, std::size_t e) const {
   if (p_ == nullptr || p_->refs.empty()) return nullptr;
-  m_->indexKeys(*p_);
-  const LabelText& t = m_->labelsUpTo(a_ + e, lo());
+  LabelHasher& hasher = p_->refs.hasher();
+  const LabelText& t = m_->labelsUpTo(a_ + e, lo(), hasher);
   const std::size_t lb = t.lowAt(a_ + b), le = t.lowAt(a_ + e);
   const std::string_view key = std::string_view(t.low).substr(lb, le - lb);
-  return affordable(*p_, m_->keys.find(m_->hasher.range(t, lb, le), key));
+  const std::uint64_t r =
+      t.hash[le] + LabelHasher::kMod - LabelHasher::mulMod(t.hash[lb], hasher.power(le - lb));
+  const std::uint64_t h = r >= LabelHasher::kMod ? r - LabelHasher::kMod : r;
+  return p_->refs.affordable(p_->refs.findHashed(h, key));
 }
 
 const reference* Scans::lookupText(std::size_t b, std::size_t e) const {

@@ -14,7 +14,6 @@
 // sees.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -74,86 +73,6 @@ struct LabelText {
   Pos lowAt(std::size_t i) const { return at[i - lo]; }
 };
 
-__extension__ typedef unsigned __int128 WideProduct;
-
-// A polynomial hash modulo the prime 2^61 - 1, with a base drawn per process: the table only
-// proposes candidates, which are then compared byte by byte, so a collision costs time, never
-// output.
-struct LabelHasher {
-  static constexpr std::uint64_t kMod = (std::uint64_t{1} << 61) - 1;
-  std::uint64_t base;
-  std::vector<std::uint64_t> pow{1};
-
-  LabelHasher() {
-    std::uint64_t seed =
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    seed ^= reinterpret_cast<std::uintptr_t>(this);
-    seed += 0x9E3779B97F4A7C15ull;
-    std::uint64_t z = seed;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    base = 256 + z % (kMod - 512);
-  }
-  static std::uint64_t mulMod(std::uint64_t a, std::uint64_t b) {
-    const WideProduct p = static_cast<WideProduct>(a) * b;
-    const std::uint64_t r =
-        (static_cast<std::uint64_t>(p) & kMod) + static_cast<std::uint64_t>(p >> 61);
-    return r >= kMod ? r - kMod : r;
-  }
-  std::uint64_t step(std::uint64_t h, unsigned char c) const {
-    const std::uint64_t r = mulMod(h, base) + c + 1;
-    return r >= kMod ? r - kMod : r;
-  }
-  std::uint64_t of(std::string_view s) const {
-    std::uint64_t h = 0;
-    for (char c : s)
-      h = step(h, static_cast<unsigned char>(c));
-    return h;
-  }
-  // Extends the prefix hashes of t over the bytes of t.low they do not cover yet.
-  void extend(LabelText& t) const {
-    for (std::size_t i = t.hash.size() - 1; i < t.low.size(); ++i)
-      t.hash.push_back(step(t.hash[i], static_cast<unsigned char>(t.low[i])));
-  }
-  std::uint64_t range(const LabelText& t, std::size_t b, std::size_t e) {
-    while (pow.size() <= e - b)
-      pow.push_back(mulMod(pow.back(), base));
-    const std::uint64_t r = t.hash[e] + kMod - mulMod(t.hash[b], pow[e - b]);
-    return r >= kMod ? r - kMod : r;
-  }
-};
-
-using ReferenceEntry = std::pair<const std::string, reference>;
-
-// The definitions by the hash of their keys: an open-addressing table of (hash, definition)
-// slots, so that a lookup reads one short run of slots and the one definition it proposes. A
-// document may hold a hundred thousand definitions, and a node-based map would cost a cache
-// miss per link for its bucket and another for its node.
-class KeyIndex {
- public:
-  void build(const Markdown& p, const LabelHasher& hasher);
-  // The definition with hash h whose key is `key`, or nullptr.
-  const reference* find(std::uint64_t h, std::string_view key) const {
-    if (slots_.empty()) return nullptr;
-    for (std::size_t i = home(h); slots_[i].entry != nullptr; i = (i + 1) & (slots_.size() - 1))
-      if (slots_[i].hash == h && slots_[i].entry->first == key) return &slots_[i].entry->second;
-    return nullptr;
-  }
-
- private:
-  struct Slot {
-    std::uint64_t hash = 0;
-    const ReferenceEntry* entry = nullptr;
-  };
-  std::size_t home(std::uint64_t h) const {
-    return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ull) >> shift_);
-  }
-
-  std::vector<Slot> slots_;
-  unsigned shift_ = 64;
-};
-
 // What an emphasis closer walk from a candidate found, and for the text ending where.
 struct EmphasisOutcome {
   std::size_t textEnd = 0;
@@ -177,8 +96,7 @@ struct EmphasisRecords {
 
 }  // namespace detail
 
-// The scan memory of one parser: records about the paragraph being parsed, and an index of the
-// reference keys that lives as long as `refs` does not change.
+// The scan memory of one parser: records about the paragraph being parsed.
 struct InlineScanMemory {
   bool active = false;
   std::string_view text;
@@ -205,23 +123,15 @@ struct InlineScanMemory {
     void forget();
   } records;
 
-  detail::LabelHasher hasher;
-  std::size_t keysVersion = static_cast<std::size_t>(-1);
-  std::size_t keysCount = 0;
-  detail::KeyIndex keys;
-
   std::size_t none() const { return text.size(); }
 
   // The first position at or after i holding b.
   std::size_t nextByte(std::size_t i, std::size_t lo, char b);
-  const detail::LabelText& labelsUpTo(std::size_t e, std::size_t lo);
-  void indexKeys(const Markdown& p);
+  // The label text of the paragraph up to e at least, hashed with `hasher`.
+  const detail::LabelText& labelsUpTo(std::size_t e, std::size_t lo, detail::LabelHasher& hasher);
 };
 
 namespace detail {
-
-// The bytes a use of the definition takes from the reference-expansion budget.
-std::size_t referenceCost(const reference& r);
 
 // The scans a handler makes over the text it sees (`d_`), answered from the records of the
 // paragraph being parsed; a text outside it (a handler called on its own) gets records of its

@@ -32,7 +32,6 @@ std::unique_ptr<Markdown> parserWithDefinitions() {
   for (std::string_view line : {"[x]: /e\n", "[X]: /d 'T'\n", "[a b]: /s\n", "[\xc3\xa4]: /u\n",
                                 "[ab]: /ab\n", "[x\xc3\x84]: /xa\n"})
     isReference(*p, line, 4);
-  p->inputSize = 1000;
   return p;
 }
 
