@@ -1,8 +1,6 @@
 // The recorded inline scans answer exactly as the plain scans of plain_scans.h do, asked in the
-// order a parse asks: the scanner moves forward through a paragraph, and each handler asks about
-// a text that starts at its byte (or up to three bytes later) and ends anywhere after. Asked on
-// the adversarial families of the pathological tool and on random texts made of the inline
-// syntax's pieces.
+// order a parse asks (scan_probe.h), on the adversarial families of the pathological tool and on
+// random texts made of the inline syntax's pieces.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,9 +11,8 @@
 #include <vector>
 
 #include "inline_fixture.h"
-#include "plain_scans.h"
+#include "scan_probe.h"
 #include "tarnwick/inline.h"
-#include "tarnwick/scans.h"
 
 namespace tarnwick {
 namespace {
@@ -26,123 +23,13 @@ std::string escaped(std::string_view s) {
   return out;
 }
 
-// A parser holding a few definitions, for the lookups.
-std::unique_ptr<Markdown> parserWithDefinitions() {
-  std::unique_ptr<Markdown> p = New({WithNoExtensions()});
-  for (std::string_view line : {"[x]: /e\n", "[X]: /d 'T'\n", "[a b]: /s\n", "[\xc3\xa4]: /u\n",
-                                "[ab]: /ab\n", "[x\xc3\x84]: /xa\n"})
-    isReference(*p, line, 4);
-  return p;
-}
-
-// Asks the scans of text d (which starts at a in para) one question of a kind drawn at random,
-// and checks the answer against the plain scan.
-void askOne(Markdown& p, std::string_view para, std::size_t a, std::string_view d,
-            const detail::Scans& scans, std::mt19937& rng) {
-  std::uniform_int_distribution<std::size_t> at(0, d.size());
-  const std::size_t i = at(rng);
-  auto before = [&](std::size_t x) { return a + x > 0 ? para[a + x - 1] : '\0'; };
-  switch (std::uniform_int_distribution<int>(0, 14)(rng)) {
-    case 0: {
-      const char b = "]>\n`)"[std::uniform_int_distribution<int>(0, 4)(rng)];
-      EXPECT_EQ(scans.find(i, b), plain::find(d, i, b)) << "find " << b << " from " << i;
-      break;
-    }
-    case 1:
-      EXPECT_EQ(scans.spaceEnd(i), plain::spaceEnd(d, i)) << "spaceEnd from " << i;
-      break;
-    case 2: {
-      const std::size_t lo = std::uniform_int_distribution<std::size_t>(0, i)(rng);
-      EXPECT_EQ(scans.spaceStart(i, lo), plain::spaceStart(d, i, lo))
-          << "spaceStart " << i << " down to " << lo;
-      break;
-    }
-    case 3:
-      if (i < d.size() && d[i] == ' ') {
-        EXPECT_EQ(scans.spaceRunEnd(i), plain::spaceRunEnd(d, i)) << "spaceRunEnd " << i;
-      }
-      break;
-    case 4:
-      EXPECT_EQ(scans.destinationStop(i), plain::destinationStop(d, i)) << "destination " << i;
-      break;
-    case 5:
-      EXPECT_EQ(scans.titleStop(i), plain::titleStop(d, i)) << "title " << i;
-      break;
-    case 6:
-      EXPECT_EQ(scans.angleStop(i), plain::angleStop(d, i)) << "angle " << i;
-      break;
-    case 7:
-      if (i >= 2) {
-        EXPECT_EQ(scans.commentEnd(i), plain::commentEnd(d, i)) << "comment " << i;
-      }
-      break;
-    case 8:
-      EXPECT_EQ(scans.linkTextEnd(), plain::linkTextEnd(d)) << "link text";
-      break;
-    case 9:
-      if (d[0] == '`') {
-        const std::size_t nb = scans.backtickRun();
-        ASSERT_EQ(nb, plain::backtickRun(d));
-        EXPECT_EQ(scans.backtickCloser(nb), plain::backtickCloser(d, nb)) << "backticks " << nb;
-      }
-      break;
-    case 10:
-    case 11: {
-      // Searches start after a delimiter, never after a backslash.
-      const char c = i % 2 == 0 ? '*' : '_';
-      if (before(i) != '\\') {
-        EXPECT_EQ(scans.emphasisCloser(i, c), plain::emphasisCloser(d, i, c))
-            << "closer " << c << i;
-      }
-      break;
-    }
-    case 12: {
-      const char c = i % 2 == 0 ? '*' : '_';
-      if (before(0) != '\\') {
-        EXPECT_EQ(scans.doubleCloser(c), plain::doubleCloser(d, c)) << c;
-      }
-      break;
-    }
-    case 13:
-    case 14: {
-      // A lookup's text starts after a bracket and ends at one (or at a text end, which is a
-      // delimiter), so never inside a multi-byte character.
-      const std::size_t e = std::uniform_int_distribution<std::size_t>(i, d.size())(rng);
-      auto ascii = [&](std::size_t x) {
-        return a + x >= para.size() || static_cast<unsigned char>(para[a + x]) < 0x80;
-      };
-      if (i == 0 || !ascii(i - 1) || !ascii(e)) break;
-      const reference* text = getRef(p, plain::linkTextKey(d, i, e));
-      EXPECT_EQ(scans.lookupText(i, e), text) << "text " << i << " to " << e;
-      const reference* label = getRef(p, d.substr(i, e - i));
-      EXPECT_EQ(scans.lookupLabel(i, e), label) << "label " << i << " to " << e;
-      break;
-    }
-  }
-}
-
-// Walks a scanner through para and asks questions as handlers would.
+// Probes para as a parse would; every answer of the recorded scans must be the plain one.
 void expectPlainAnswers(std::string_view para, std::mt19937& rng) {
-  if (para.empty()) return;
-  std::unique_ptr<Markdown> p = parserWithDefinitions();
-  const detail::RememberedParagraph remembered(*p, para);
-  std::bernoulli_distribution handler(0.4);
-  for (std::size_t s = 0; s < para.size(); ++s) {
-    if (!handler(rng)) continue;
-    const std::size_t a =
-        std::min(s + std::uniform_int_distribution<std::size_t>(0, 3)(rng), para.size() - 1);
-    const std::size_t e = std::bernoulli_distribution(0.5)(rng)
-                              ? para.size()
-                              : std::uniform_int_distribution<std::size_t>(a + 1, para.size())(rng);
-    const std::string_view d = para.substr(a, e - a);
-    const detail::Scans scans(*p, d);
-    for (int k = 0; k < 3; ++k)
-      askOne(*p, para, a, d, scans, rng);
-    if (::testing::Test::HasFailure()) {
-      ADD_FAILURE() << "paragraph '" << escaped(para) << "', text from " << a << " to " << e;
-      return;
-    }
-  }
+  auto pick = [&rng](std::size_t lo, std::size_t hi) {
+    return std::uniform_int_distribution<std::size_t>(lo, hi)(rng);
+  };
+  const std::string m = probe::mismatch(para, pick);
+  EXPECT_EQ(m, "") << "paragraph '" << escaped(para) << "'";
 }
 
 struct FamilyInput {
