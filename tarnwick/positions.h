@@ -96,8 +96,8 @@ class Occurrences {
   bool started_ = false;
 };
 
-// The positions holding any of three bytes (those that `keep` accepts), from the record's start
-// on, each with a value that walks passing there keep.
+// The positions holding any of up to three bytes (those that `keep` accepts), from the record's
+// start on, each with a value that walks passing there keep.
 template <class Value>
 class Candidates {
  public:
@@ -114,23 +114,19 @@ class Candidates {
   Value& value(std::size_t k) { return value_[k]; }
 
   // Index of the first candidate at or after i (i at or after the record's start), or size().
+  // `bytes` are the same at every call.
   template <class Keep>
-  std::size_t next(std::string_view s, std::size_t i, std::size_t lo, const char (&bytes)[3],
+  std::size_t next(std::string_view s, std::size_t i, std::size_t lo, std::string_view bytes,
                    Keep keep) {
-    if (!started_) {
-      started_ = true;
-      hi_ = lo;
-      for (int k = 0; k < 3; ++k)
-        next_[k] = findFrom(s, lo, bytes[k]);
-    }
+    if (!started_) start(s, lo, bytes);
     if (!at_.empty() && at_.back() >= i) return firstAtOrAfter(at_, i, hint_);
     for (;;) {
-      const std::size_t p = std::min({next_[0], next_[1], next_[2]});
+      const std::size_t p = *std::min_element(next_, next_ + count_);
       if (p >= s.size()) {
         hi_ = s.size();
         return at_.size();
       }
-      for (int k = 0; k < 3; ++k)
+      for (std::size_t k = 0; k < count_; ++k)
         if (next_[k] == p) next_[k] = findFrom(s, p + 1, bytes[k]);
       hi_ = p + 1;
       if (!keep(p)) continue;
@@ -141,9 +137,18 @@ class Candidates {
   }
 
  private:
+  void start(std::string_view s, std::size_t lo, std::string_view bytes) {
+    started_ = true;
+    hi_ = lo;
+    count_ = std::min<std::size_t>(bytes.size(), 3);
+    for (std::size_t k = 0; k < count_; ++k)
+      next_[k] = findFrom(s, lo, bytes[k]);
+  }
+
   std::vector<Pos> at_;
   std::vector<Value> value_;
   std::size_t next_[3] = {};
+  std::size_t count_ = 0;
   std::size_t hi_ = 0;
   std::size_t hint_ = 0;
   bool started_ = false;

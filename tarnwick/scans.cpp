@@ -93,32 +93,57 @@ void Scans::dropOwn() {
   delete own_;
 }
 
+namespace {
+
+// Runs of white space this short are walked again rather than recorded: such a walk costs less
+// than a look into the memo, and walking it again costs at most that many bytes per question.
+constexpr std::size_t kShortRun = 8;
+
+// The end of the run of bytes that `in` accepts from x: a long run is walked once and its end
+// kept under x. Each memo is asked at the starts of runs only, so each run is walked once.
+template <class In>
+std::size_t runEnd(std::string_view s, std::size_t x, WalkMemo<std::size_t>& memo, In in) {
+  const std::size_t near = std::min(s.size(), x + kShortRun);
+  std::size_t j = x;
+  while (j < near && in(s[j]))
+    ++j;
+  if (j < near || j == s.size()) return j;
+  if (const std::size_t* known = memo.find(x)) return *known;
+  while (j < s.size() && in(s[j]))
+    ++j;
+  memo.set(x, j);
+  return j;
+}
+
+}  // namespace
+
 std::size_t Scans::spaceEnd(std::size_t i) const {
   if (i >= d_.size() || !isSpace(d_[i])) return std::min(i, d_.size());
-  // i follows a "]" or a "(", so it starts a run, and runs met from their start are walked once.
-  const std::size_t x = a_ + i;
-  if (const std::size_t* known = m_->records.spaceEnds.find(x)) return rel(*known);
-  std::size_t j = x;
-  while (j < m_->text.size() && isSpace(m_->text[j]))
-    ++j;
-  m_->records.spaceEnds.set(x, j);
-  return rel(j);
+  // i follows a "]" or a "(", so it starts a run.
+  return rel(runEnd(m_->text, a_ + i, m_->records.spaceEnds, isSpace));
 }
 
 std::size_t Scans::spaceStart(std::size_t e, std::size_t lo) const {
   if (e <= lo || !isSpace(d_[e - 1])) return e;
-  // e holds a stop byte, so the run before it is met from its end, and walked once.
+  // e holds a stop byte, so the run before it is met from its end. No scan asks about bytes
+  // before this->lo(), so the walk stops there.
+  const std::string_view s = m_->text;
   const std::size_t x = a_ + e;
-  std::size_t s = 0;
-  if (const std::size_t* known = m_->records.spaceStarts.find(x)) {
-    s = *known;
-  } else {
-    s = x;
-    while (s > this->lo() && isSpace(m_->text[s - 1]))
-      --s;
-    m_->records.spaceStarts.set(x, s);
+  const std::size_t floor = this->lo();
+  const std::size_t near = x - std::min(x - floor, kShortRun);
+  std::size_t b = x;
+  while (b > near && isSpace(s[b - 1]))
+    --b;
+  if (b == near && b > floor) {
+    if (const std::size_t* known = m_->records.spaceStarts.find(x)) {
+      b = *known;
+    } else {
+      while (b > floor && isSpace(s[b - 1]))
+        --b;
+      m_->records.spaceStarts.set(x, b);
+    }
   }
-  return s <= a_ + lo ? lo : s - a_;
+  return b <= a_ + lo ? lo : b - a_;
 }
 
 std::size_t Scans::spaceRunEndRecorded(std::size_t i) const {
@@ -174,8 +199,8 @@ std::size_t Scans::walk(EmphasisRecords& w, std::size_t j, char c) const {
   const std::size_t none = m_->none();
   const std::size_t end = a_ + d_.size();
   const std::string_view s = m_->text;
-  const char delimiter[3] = {c, c, c};
-  const char candidate[3] = {c, '`', '['};
+  const char candidateBytes[3] = {c, '`', '['};
+  const std::string_view delimiter(&c, 1), candidate(candidateBytes, 3);
   auto firstC = [&](std::size_t from, std::size_t bound) {
     const std::size_t k =
         w.delimiters.next(s, from, lo(), delimiter, [](std::size_t) { return true; });
@@ -184,12 +209,7 @@ std::size_t Scans::walk(EmphasisRecords& w, std::size_t j, char c) const {
   };
   auto unescaped = [s](std::size_t x) { return !escapedAt(s, x); };
   auto spaceNewlineEnd = [&](std::size_t from) {
-    if (const std::size_t* known = m_->records.spaceNewlineEnds.find(from)) return *known;
-    std::size_t x = from;
-    while (x < s.size() && isSpaceOrNewline(s[x]))
-      ++x;
-    m_->records.spaceNewlineEnds.set(from, x);
-    return x;
+    return runEnd(s, from, m_->records.spaceNewlineEnds, isSpaceOrNewline);
   };
   w.path.clear();
   std::size_t result = none;
@@ -276,7 +296,7 @@ std::size_t Scans::doubleCloser(char c) const {
   // Only a delimiter that another one follows can close, so without such a pair after the
   // text's first byte there is nothing to search for.
   const std::string_view s = m_->text;
-  const char delimiter[3] = {c, c, c};
+  const std::string_view delimiter(&c, 1);
   auto pairStart = [s, c](std::size_t x) { return x + 1 < s.size() && s[x + 1] == c; };
   if (n < 2 || w.pairs.next(s, a_ + 1, lo(), c, pairStart) > a_ + n - 2) return n;
   // Each candidate passed over leads to the same next search whoever reached it, so the
@@ -340,7 +360,8 @@ RememberedParagraph::RememberedParagraph(Markdown& p, std::string_view data) {
 RememberedParagraph::~RememberedParagraph() {
   if (m_ == nullptr) return;
   m_->active = false;
-  m_->records.forget();
+  if (m_->used) m_->records.forget();
+  m_->used = false;
 }
 
 }  // namespace detail

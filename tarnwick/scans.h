@@ -99,6 +99,7 @@ struct EmphasisRecords {
 // The scan memory of one parser: records about the paragraph being parsed.
 struct InlineScanMemory {
   bool active = false;
+  bool used = false;  // a scan has been asked since the paragraph began
   std::string_view text;
 
   struct Records {
@@ -152,6 +153,7 @@ class Scans {
       return;
     }
     m_ = m;
+    m->used = true;
     a_ = static_cast<std::size_t>(d.data() - m->text.data());
   }
   Scans(const Scans&) = delete;
