@@ -7,7 +7,7 @@
 
 #include "fuzz/target.h"
 #include "tarnwick/html.h"
-#include "tarnwick/markdown.h"
+#include "tarnwick/parser.h"
 #include "tests/tarnwick/scan_probe.h"
 
 namespace {

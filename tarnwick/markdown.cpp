@@ -5,6 +5,7 @@
 #include "tarnwick/block.h"
 #include "tarnwick/html.h"
 #include "tarnwick/inline.h"
+#include "tarnwick/parser.h"
 
 namespace tarnwick {
 

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <limits>
 
-#include "tarnwick/markdown.h"
+#include "tarnwick/parser.h"
 #include "unitext/unitext.h"
 
 namespace tarnwick {

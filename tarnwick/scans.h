@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "tarnwick/markdown.h"
+#include "tarnwick/parser.h"
 #include "tarnwick/positions.h"
 
 namespace tarnwick {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tarnwick/markdown.h"
+#include "tarnwick/parser.h"
 #include "tools/tree_dump.h"
 
 namespace tarnwick::testing {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tarnwick/inline.h"
-#include "tarnwick/markdown.h"
+#include "tarnwick/parser.h"
 #include "tools/tree_dump.h"
 
 namespace tarnwick::testing {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "inline_fixture.h"
-#include "tarnwick/markdown.h"
+#include "tarnwick/parser.h"
 
 namespace tarnwick {
 namespace {

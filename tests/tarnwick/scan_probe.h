@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "tarnwick/markdown.h"
+#include "tarnwick/parser.h"
 #include "tarnwick/scans.h"
 #include "tests/tarnwick/plain_scans.h"
 
