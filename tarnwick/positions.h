@@ -1,10 +1,10 @@
 // Records of what the inline scans have seen of one paragraph, the building blocks of the scan
 // memory (scans.h). Each record starts empty and grows only as far as the scans ask: a scan walks
 // the bytes it would walk anyway and writes down what it saw, so that a later scan over the same
-// bytes reads the record instead. A record that grows forward starts at the scanner's position
-// when it is first used: the scanner only moves forward through the paragraph, and no scan asks
-// about bytes behind it, so every later question lies inside or beyond the record. Records reuse
-// their storage from paragraph to paragraph.
+// bytes reads the record instead. A record that grows forward starts, when it is first used, at a
+// position no later than the scanner's (scans.h says how that is known): the scanner only moves
+// forward through the paragraph, and no scan asks about bytes behind it, so every later question
+// lies inside or beyond the record. Records reuse their storage from paragraph to paragraph.
 #pragma once
 
 #include <algorithm>
@@ -28,8 +28,8 @@ inline bool escapedAt(std::string_view s, std::size_t i) {
 
 // The first position at or after `from` holding b, or s.size(). Looks at the next few bytes
 // itself before calling memchr: where such bytes stand close together (runs of brackets or
-// delimiters), the call costs more than the look (on 250 KB of "[a", 21 against 60 instructions
-// per bracket).
+// delimiters), the call costs more than the look; on 250 KB of "[a" this takes the whole run
+// from 48.9 to 41.0 million instructions.
 inline std::size_t findFrom(std::string_view s, std::size_t from, char b) {
   const std::size_t near = std::min(s.size(), from + 8);
   for (std::size_t i = from; i < near; ++i)
@@ -287,9 +287,9 @@ class BracketRecord {
   void clear() {
     if (!started_) return;
     pos_.clear();
-    level_.assign(1, 0);
     match_.assign(1, 0);
-    open_.assign(1, 0);
+    open_.assign(1, Waiting{});
+    level_ = 0;
     hint_ = 0;
     started_ = false;
   }
@@ -335,20 +335,26 @@ class BracketRecord {
 
   void count(std::size_t p, int step) {
     pos_.push_back(p);
-    const std::size_t m = pos_.size();
-    level_.push_back(level_[m - 1] + step);
     match_.push_back(0);
-    while (!open_.empty() && level_[m] < level_[open_.back()]) {
-      match_[open_.back()] = p + 1;
+    level_ += step;
+    while (!open_.empty() && level_ < open_.back().level) {
+      match_[open_.back().boundary] = p + 1;
       open_.pop_back();
     }
-    open_.push_back(m);
+    open_.push_back({pos_.size(), level_});
   }
 
-  std::vector<Pos> pos_;                // the counted brackets read so far
-  std::vector<std::int64_t> level_{0};  // per boundary k (before pos_[k]): "[" minus "]" before it
-  std::vector<Pos> match_{0};         // per boundary: where the level first drops, + 1; 0: not yet
-  std::vector<std::size_t> open_{0};  // boundaries still waiting for a lower level
+  // A boundary (the gap before pos_[k]) whose level has not dropped yet, and that level: "["
+  // minus "]" among the brackets before it.
+  struct Waiting {
+    std::size_t boundary = 0;
+    std::int64_t level = 0;
+  };
+
+  std::vector<Pos> pos_;       // the counted brackets read so far
+  std::vector<Pos> match_{0};  // per boundary: where the level first drops, + 1; 0: not yet
+  std::vector<Waiting> open_{Waiting{}};
+  std::int64_t level_ = 0;  // the level after the last bracket read
   std::size_t nextOpen_ = 0, nextClose_ = 0;
   std::size_t hi_ = 0;
   std::size_t hint_ = 0;
