@@ -1,13 +1,16 @@
 // Records of what the inline scans have seen of one paragraph, the building blocks of the scan
 // memory (scans.h). Each record starts empty and grows only as far as the scans ask: a scan walks
 // the bytes it would walk anyway and writes down what it saw, so that a later scan over the same
-// bytes reads the record instead. A record that grows forward starts, when it is first used, at a
-// position no later than the scanner's (scans.h says how that is known): the scanner only moves
-// forward through the paragraph, and no scan asks about bytes behind it, so every later question
-// lies inside or beyond the record. Records reuse their storage from paragraph to paragraph.
+// bytes reads the record instead. Each question comes with `lo`, a position that no later
+// question asks about anything before (scans.h says how that is known: the scanner only moves
+// forward through the paragraph, and no scan asks about bytes behind it). A record covers the
+// bytes from where it started up to where it has read, and when a question comes from beyond
+// that it starts again at `lo` rather than read bytes that nobody will ask about. Records reuse
+// their storage from paragraph to paragraph.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -65,7 +68,7 @@ class Occurrences {
   // The first kept position at or after i (i at or after the record's start), or s.size().
   template <class Keep>
   std::size_t next(std::string_view s, std::size_t i, std::size_t lo, char b, Keep keep) {
-    if (!started_) {
+    if (!started_ || hi_ < lo) {
       started_ = true;
       hi_ = lo;
     }
@@ -118,7 +121,7 @@ class Candidates {
   template <class Keep>
   std::size_t next(std::string_view s, std::size_t i, std::size_t lo, std::string_view bytes,
                    Keep keep) {
-    if (!started_) start(s, lo, bytes);
+    if (!started_ || hi_ < lo) start(s, lo, bytes);
     if (!at_.empty() && at_.back() >= i) return firstAtOrAfter(at_, i, hint_);
     for (;;) {
       const std::size_t p = *std::min_element(next_, next_ + count_);
@@ -213,6 +216,18 @@ class WalkMemo {
   unsigned shift_ = 64;
 };
 
+// The bytes where a backslash-stepping walk pauses: its stop bytes and the backslash, one flag
+// per byte value, so that the bytes between them are passed over with one look each.
+using KeyBytes = std::array<bool, 256>;
+
+template <class IsStop>
+constexpr KeyBytes keyBytes(IsStop stop) {
+  KeyBytes t{};
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<std::size_t>(c)] = c == '\\' || stop(static_cast<char>(c));
+  return t;
+}
+
 // A forward walk that stops at bytes of one class and steps over a backslash together with the
 // byte after it. From a position, the walk reaches the next stop byte or backslash (the keys)
 // and goes on from there; so each key keeps the walk's answer, found once.
@@ -227,13 +242,12 @@ class SkipRecord {
   }
 
   // The first stop byte the walk from i reaches, or s.size().
-  template <class IsStop>
-  std::size_t from(std::string_view s, std::size_t i, std::size_t lo, IsStop stop) {
-    if (!started_) {
+  std::size_t from(std::string_view s, std::size_t i, std::size_t lo, const KeyBytes& key) {
+    if (!started_ || hi_ < lo) {
       started_ = true;
       hi_ = lo;
     }
-    std::size_t k = keyFrom(s, i, stop);
+    std::size_t k = keyFrom(s, i, key);
     path_.clear();
     std::size_t answer = s.size();
     while (k < keys_.size()) {
@@ -247,7 +261,7 @@ class SkipRecord {
         answer = x;
         break;
       }
-      k = keyFrom(s, x + 2, stop);
+      k = keyFrom(s, x + 2, key);
     }
     for (std::size_t j : path_)
       result_[j] = answer + 1;
@@ -256,11 +270,10 @@ class SkipRecord {
 
  private:
   // Index of the first key at or after i, or keys_.size().
-  template <class IsStop>
-  std::size_t keyFrom(std::string_view s, std::size_t i, IsStop stop) {
+  std::size_t keyFrom(std::string_view s, std::size_t i, const KeyBytes& key) {
     if (!keys_.empty() && keys_.back() >= i) return firstAtOrAfter(keys_, i, hint_);
     for (std::size_t j = hi_; j < s.size(); ++j) {
-      if (s[j] != '\\' && !stop(s[j])) continue;
+      if (!key[static_cast<unsigned char>(s[j])]) continue;
       keys_.push_back(j);
       result_.push_back(0);
       hi_ = j + 1;
@@ -296,11 +309,16 @@ class BracketRecord {
 
   // The "]" closing the opener at o, or s.size() when the level never drops to 0.
   std::size_t from(std::string_view s, std::size_t o, std::size_t lo) {
-    if (!started_) {
+    if (!started_ || hi_ < lo) {
+      // The brackets before lo matter to no opener that will be asked about, so the boundaries
+      // still waiting are dropped but the last, which every opener from lo on shares until the
+      // next bracket is read.
       started_ = true;
       hi_ = lo;
       nextOpen_ = findFrom(s, lo, '[');
       nextClose_ = findFrom(s, lo, ']');
+      open_.clear();
+      open_.push_back({pos_.size(), level_});
     }
     while (hi_ <= o && readBracket(s)) {
     }
@@ -380,7 +398,7 @@ class BacktickRecord {
   // Start of the first run beginning at or after i that holds at least n backticks (n >= 1),
   // or s.size().
   std::size_t firstAtLeast(std::string_view s, std::size_t i, std::size_t n, std::size_t lo) {
-    if (!started_) {
+    if (!started_ || hi_ < lo) {
       started_ = true;
       hi_ = lo;
     }

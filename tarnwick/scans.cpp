@@ -48,7 +48,9 @@ std::size_t InlineScanMemory::nextByte(std::size_t i, std::size_t lo, char b) {
 const LabelText& InlineScanMemory::labelsUpTo(std::size_t e, std::size_t lo,
                                               detail::LabelHasher& hasher) {
   LabelText& t = records.labels;
-  if (!t.started) {
+  if (!t.started || t.lo + t.at.size() < lo) {
+    // Nothing before lo will be asked about: start again there rather than lower-case the gap.
+    t.clear();
     t.started = true;
     t.lo = lo;
   }

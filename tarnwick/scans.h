@@ -30,7 +30,7 @@ namespace tarnwick {
 namespace detail {
 
 // The six white-space bytes the inline rules test for.
-inline bool isSpace(char c) {
+constexpr bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 inline bool isAlnum(char c) {
@@ -39,13 +39,13 @@ inline bool isAlnum(char c) {
 inline bool isSpaceOrNewline(char c) {
   return c == ' ' || c == '\n';
 }
-inline bool isDestinationStop(char c) {
+constexpr bool isDestinationStop(char c) {
   return c == ')' || c == '\'' || c == '"';
 }
-inline bool isTitleStop(char c) {
+constexpr bool isTitleStop(char c) {
   return c == ')';
 }
-inline bool isAngleStop(char c) {
+constexpr bool isAngleStop(char c) {
   return c == '>' || c == '\'' || c == '"' || isSpace(c);
 }
 inline bool isQuote(char c) {
@@ -179,10 +179,10 @@ class Scans {
 
   // A backslash-stepping scan from i to the first stop byte of its kind.
   std::size_t destinationStop(std::size_t i) const {
-    return skipScan(i, m_->records.destination, isDestinationStop);
+    return skipScan(i, m_->records.destination, kDestinationKeys);
   }
-  std::size_t titleStop(std::size_t i) const { return skipScan(i, m_->records.title, isTitleStop); }
-  std::size_t angleStop(std::size_t i) const { return skipScan(i, m_->records.angle, isAngleStop); }
+  std::size_t titleStop(std::size_t i) const { return skipScan(i, m_->records.title, kTitleKeys); }
+  std::size_t angleStop(std::size_t i) const { return skipScan(i, m_->records.angle, kAngleKeys); }
 
   // First ">" at or after i that ends a "-->".
   std::size_t commentEnd(std::size_t i) const;
@@ -219,10 +219,13 @@ class Scans {
   void adopt();
   void dropOwn();
 
-  template <class IsStop>
-  std::size_t skipScan(std::size_t i, SkipRecord& record, IsStop stop) const {
+  static constexpr KeyBytes kDestinationKeys = keyBytes(isDestinationStop);
+  static constexpr KeyBytes kTitleKeys = keyBytes(isTitleStop);
+  static constexpr KeyBytes kAngleKeys = keyBytes(isAngleStop);
+
+  std::size_t skipScan(std::size_t i, SkipRecord& record, const KeyBytes& keys) const {
     if (i >= d_.size()) return d_.size();
-    return rel(record.from(m_->text, a_ + i, lo(), stop));
+    return rel(record.from(m_->text, a_ + i, lo(), keys));
   }
 
   std::size_t spaceRunEndRecorded(std::size_t i) const;
