@@ -29,12 +29,12 @@ inline bool escapedAt(std::string_view s, std::size_t i) {
   return i > 0 && s[i - 1] == '\\';
 }
 
-// The first position at or after `from` holding b, or s.size(). Looks at the next few bytes
-// itself before calling memchr: where such bytes stand close together (runs of brackets or
-// delimiters), the call costs more than the look; on 250 KB of "[a" this takes the whole run
-// from 48.9 to 41.0 million instructions.
+// The first position at or after `from` holding b, or s.size(). Looks at the next two bytes
+// itself before calling memchr, whose call costs more than the look where such bytes stand close
+// together (runs of brackets or delimiters): against memchr alone, 10 MB of documents take 1214
+// instead of 1220 million instructions and 250 KB of "[a" 38.4 instead of 42.3.
 inline std::size_t findFrom(std::string_view s, std::size_t from, char b) {
-  const std::size_t near = std::min(s.size(), from + 8);
+  const std::size_t near = std::min(s.size(), from + 2);
   for (std::size_t i = from; i < near; ++i)
     if (s[i] == b) return i;
   if (near >= s.size()) return s.size();
@@ -140,12 +140,15 @@ class Candidates {
   }
 
  private:
+  // Starts reading at lo. A stream that already points at or after lo still holds its first
+  // occurrence from there, since none came between where it looked from and where it points.
   void start(std::string_view s, std::size_t lo, std::string_view bytes) {
+    const bool fresh = !started_;
     started_ = true;
     hi_ = lo;
     count_ = std::min<std::size_t>(bytes.size(), 3);
     for (std::size_t k = 0; k < count_; ++k)
-      next_[k] = findFrom(s, lo, bytes[k]);
+      if (fresh || next_[k] < lo) next_[k] = findFrom(s, lo, bytes[k]);
   }
 
   std::vector<Pos> at_;
@@ -313,10 +316,10 @@ class BracketRecord {
       // The brackets before lo matter to no opener that will be asked about, so the boundaries
       // still waiting are dropped but the last, which every opener from lo on shares until the
       // next bracket is read.
+      if (!started_ || nextOpen_ < lo) nextOpen_ = findFrom(s, lo, '[');
+      if (!started_ || nextClose_ < lo) nextClose_ = findFrom(s, lo, ']');
       started_ = true;
       hi_ = lo;
-      nextOpen_ = findFrom(s, lo, '[');
-      nextClose_ = findFrom(s, lo, ']');
       open_.clear();
       open_.push_back({pos_.size(), level_});
     }
