@@ -399,11 +399,12 @@ class BacktickRecord {
   }
 
   // Start of the first run beginning at or after i that holds at least n backticks (n >= 1),
-  // or s.size().
-  std::size_t firstAtLeast(std::string_view s, std::size_t i, std::size_t n, std::size_t lo) {
-    if (!started_ || hi_ < lo) {
+  // or s.size(). Code spans ask from the end of their opening run, and the scanner only moves on,
+  // so i never goes back: runs that start before it are never asked about and not read.
+  std::size_t firstAtLeast(std::string_view s, std::size_t i, std::size_t n) {
+    if (!started_ || hi_ < i) {
       started_ = true;
-      hi_ = lo;
+      hi_ = i;
     }
     const std::size_t k = firstAtOrAfter(start_, i, hint_);
     if (k < start_.size() && length_[k] >= n) return start_[k];

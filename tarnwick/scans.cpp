@@ -188,7 +188,7 @@ std::size_t Scans::backtickRun() const {
 
 std::size_t Scans::backtickCloser(std::size_t nb) const {
   if (nb >= d_.size()) return 0;
-  const std::size_t r = m_->records.backticks.firstAtLeast(m_->text, a_ + nb, nb, lo());
+  const std::size_t r = m_->records.backticks.firstAtLeast(m_->text, a_ + nb, nb);
   return r + nb <= a_ + d_.size() ? r + nb - a_ : 0;
 }
 

@@ -35,8 +35,9 @@ inline std::string differs(const char* what, std::size_t at, std::size_t got, st
 // describes the difference from the plain answer; empty when they agree. `pick(lo, hi)` draws a
 // number in [lo, hi].
 template <class Pick>
-std::string askOne(Markdown& p, std::string_view para, std::size_t a, std::string_view d,
-                   const detail::Scans& scans, int kind, std::size_t i, Pick& pick) {
+std::string askOne(Markdown& p, std::string_view para, std::size_t scanner, std::size_t a,
+                   std::string_view d, const detail::Scans& scans, int kind, std::size_t i,
+                   Pick& pick) {
   auto before = [&](std::size_t x) { return a + x > 0 ? para[a + x - 1] : '\0'; };
   auto check = [](const char* what, std::size_t at, std::size_t got, std::size_t want) {
     return got == want ? std::string() : differs(what, at, got, want);
@@ -66,8 +67,8 @@ std::string askOne(Markdown& p, std::string_view para, std::size_t a, std::strin
       return check("commentEnd", i, scans.commentEnd(i), plain::commentEnd(d, i));
     case 8:
       return check("linkTextEnd", 0, scans.linkTextEnd(), plain::linkTextEnd(d));
-    case 9: {  // asked at a run of backticks
-      if (d[0] != '`') return {};
+    case 9: {  // asked by a code span, at the run of backticks the scanner is at
+      if (a != scanner || d[0] != '`') return {};
       const std::size_t nb = scans.backtickRun();
       if (nb != plain::backtickRun(d)) return differs("backtickRun", 0, nb, plain::backtickRun(d));
       return check("backtickCloser", nb, scans.backtickCloser(nb), plain::backtickCloser(d, nb));
@@ -116,7 +117,7 @@ std::string mismatch(std::string_view para, Pick pick) {
     for (int k = 0; k < 3; ++k) {
       const int kind = static_cast<int>(pick(0, 12));
       const std::size_t i = pick(0, d.size());
-      if (std::string m = askOne(*p, para, a, d, scans, kind, i, pick); !m.empty())
+      if (std::string m = askOne(*p, para, s, a, d, scans, kind, i, pick); !m.empty())
         return m + " of the text from " + std::to_string(a) + " to " + std::to_string(e);
     }
   }
