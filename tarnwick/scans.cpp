@@ -295,12 +295,8 @@ std::size_t Scans::doubleCloser(char c) const {
   const std::size_t n = d_.size();
   auto closes = [&](std::size_t q) { return q + 1 < n && d_[q + 1] == c && !isSpace(d_[q - 1]); };
   EmphasisRecords& w = emphasisRecords(*m_, c);
-  // Only a delimiter that another one follows can close, so without such a pair after the
-  // text's first byte there is nothing to search for.
   const std::string_view s = m_->text;
   const std::string_view delimiter(&c, 1);
-  auto pairStart = [s, c](std::size_t x) { return x + 1 < s.size() && s[x + 1] == c; };
-  if (n < 2 || w.pairs.next(s, a_ + 1, lo(), c, pairStart) > a_ + n - 2) return n;
   // Each candidate passed over leads to the same next search whoever reached it, so the
   // outcome is kept per delimiter.
   const std::size_t end = a_ + n;

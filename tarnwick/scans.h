@@ -84,13 +84,11 @@ struct EmphasisOutcome {
 // with the outcome of the double rule's search from each.
 struct EmphasisRecords {
   Candidates<EmphasisOutcome> candidates, delimiters;
-  Occurrences pairs;
   std::vector<std::size_t> path, doublePath;  // scratch
 
   void clear() {
     candidates.clear();
     delimiters.clear();
-    pairs.clear();
   }
 };
 
