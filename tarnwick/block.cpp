@@ -85,21 +85,8 @@ std::size_t htmlFindEnd(std::string_view tag, std::string_view data) {
   return next > 0 ? n + next : 0;
 }
 
-// The closer search as first written: every "</" after the opener, in order, until one closes
-// the block or too few bytes remain. Position of the closer's "<", or npos.
-std::size_t findCloserPlain(std::string_view data, std::string_view tag) {
-  std::size_t i = 1;
-  for (;;) {
-    ++i;
-    while (i < data.size() && !(data[i - 1] == '<' && data[i] == '/'))
-      ++i;
-    if (i + 2 + tag.size() >= data.size()) return npos;
-    if (htmlFindEnd(tag, data.substr(i - 1)) > 0) return i - 1;
-  }
-}
-
-// The same search over occurrences of "</tag>" only: any other "</" fails `htmlFindEnd`, and
-// the length cut-off of the plain loop only ever stops candidates that would fail anyway.
+// The first "</tag>" at or after `from` that closes the block. Any other "</" fails
+// `htmlFindEnd`, so only occurrences of "</tag>" are tried.
 std::size_t findCloserFrom(std::string_view data, std::size_t from, std::string_view tag) {
   std::array<char, kLongestBlockTag + 3> buf{};
   buf[0] = '<';
@@ -113,10 +100,10 @@ std::size_t findCloserFrom(std::string_view data, std::size_t from, std::string_
   return npos;
 }
 
-// The scan memory of the `block` level now parsing, or nullptr when scans run plain.
-Markdown::blockScanLevel* scanLevel(Markdown& p, std::size_t nesting) {
-  if (p.plainBlockScans || nesting >= p.blockScans.size()) return nullptr;
-  return &p.blockScans[nesting];
+// The scan memory of the `block` level now parsing. `block` parses nothing at the nesting
+// limit, so every level it parses at has a slot.
+Markdown::blockScanLevel& scanLevel(Markdown& p) {
+  return p.blockScans[static_cast<std::size_t>(p.nesting) % p.blockScans.size()];
 }
 
 // First match at or after `data[from]`, reusing what an earlier scan of the same buffer found:
@@ -135,19 +122,17 @@ std::size_t remembered(Markdown::blockScanHorizon& h, std::string_view data, std
 }
 
 std::size_t findCloser(Markdown& p, std::string_view data, const FoundTag& tag) {
-  Markdown::blockScanLevel* level = scanLevel(p, static_cast<std::size_t>(p.nesting));
-  if (level == nullptr) return findCloserPlain(data, tag.name);
-  return remembered(level->closer[tag.index], data, 1, [&](std::string_view d, std::size_t from) {
+  Markdown::blockScanLevel& level = scanLevel(p);
+  return remembered(level.closer[tag.index], data, 1, [&](std::string_view d, std::size_t from) {
     return findCloserFrom(d, from, tag.name);
   });
 }
 
 // `inlineHTMLComment` with the "-->" search remembered per buffer.
 std::size_t blockCommentLength(Markdown& p, std::string_view data) {
-  Markdown::blockScanLevel* level = scanLevel(p, static_cast<std::size_t>(p.nesting));
-  if (level == nullptr) return inlineHTMLComment(data);
   if (data.size() < 5 || data.substr(0, 4) != "<!--") return 0;
-  std::size_t q = remembered(level->comment, data, 3, [](std::string_view d, std::size_t from) {
+  Markdown::blockScanLevel& level = scanLevel(p);
+  std::size_t q = remembered(level.comment, data, 3, [](std::string_view d, std::size_t from) {
     return d.find("-->", from);
   });
   return q == npos ? 0 : q + 3;

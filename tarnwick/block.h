@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "tarnwick/markdown.h"
+#include "tarnwick/parser.h"
 
 namespace tarnwick {
 

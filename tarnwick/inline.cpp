@@ -19,7 +19,6 @@ namespace {
 using detail::isAlnum;
 using detail::isQuote;
 using detail::isSpace;
-using detail::referenceCost;
 using detail::RememberedParagraph;
 using detail::Scans;
 
@@ -90,8 +89,7 @@ InlineResult codeSpan(Markdown& p, std::string_view data, std::size_t offset) {
 }
 
 InlineResult maybeLineBreak(Markdown& p, std::string_view data, std::size_t offset) {
-  Scans scans(p, data);
-  const std::size_t after = scans.spaceRunEnd(offset);
+  const std::size_t after = detail::spaceRunEnd(p, data, offset);
   if (after >= data.size() || data[after] != '\n') return {};
   const std::size_t k = after - offset;
   if (k < 2) return {k, nullptr};  // a single space before a line feed is dropped
@@ -138,42 +136,7 @@ void unescapeText(std::string& out, std::string_view src) {
 // --- Emphasis ---
 
 std::size_t helperFindEmphChar(std::string_view u, char c) {
-  const std::size_t n = u.size();
-  std::size_t i = 0;
-  for (;;) {
-    while (i < n && u[i] != c && u[i] != '`' && u[i] != '[')
-      ++i;
-    if (i >= n) return 0;
-    if (i > 0 && u[i - 1] == '\\') {  // escaped delimiters, backticks and brackets are ignored
-      ++i;
-      continue;
-    }
-    if (u[i] == c) return i;
-    std::size_t fallback = 0;
-    if (u[i] == '`') {
-      for (++i; i < n && u[i] != '`'; ++i)
-        if (fallback == 0 && u[i] == c) fallback = i;
-      if (i >= n) return fallback;
-      ++i;
-      continue;
-    }
-    // "[": skip to "]", then past spaces and line feeds.
-    for (++i; i < n && u[i] != ']'; ++i)
-      if (fallback == 0 && u[i] == c) fallback = i;
-    ++i;
-    while (i < n && (u[i] == ' ' || u[i] == '\n'))
-      ++i;
-    if (i >= n) return fallback;
-    if (u[i] != '[' && u[i] != '(') {
-      if (fallback > 0) return fallback;
-      continue;
-    }
-    const char close = u[i] == '[' ? ']' : ')';
-    for (++i; i < n && u[i] != close; ++i)
-      if (fallback == 0 && u[i] == c) return i;
-    if (i >= n) return fallback;
-    ++i;
-  }
+  return Scans(u).emphasisCloser(0, c);
 }
 
 InlineResult helperEmphasis(Markdown& p, std::string_view u, char c) {
@@ -287,12 +250,11 @@ bool inlineTarget(const Scans& scans, std::string_view t, std::size_t i, LinkTar
 
 // The full and collapsed reference forms from the "[" at i.
 bool referenceTarget(const Scans& scans, std::string_view t, std::size_t i, std::size_t txtE,
-                     bool multiLine, LinkTarget& out) {
+                     LinkTarget& out) {
   const std::size_t labelB = i + 1;
   const std::size_t labelE = scans.find(labelB, ']');
   if (labelE >= t.size()) return false;
-  out.ref =
-      labelE == labelB ? scans.lookupText(1, txtE, multiLine) : scans.lookupLabel(labelB, labelE);
+  out.ref = labelE == labelB ? scans.lookupText(1, txtE) : scans.lookupLabel(labelB, labelE);
   if (out.ref == nullptr) return false;
   out.end = labelE + 1;
   return true;
@@ -310,8 +272,7 @@ InlineResult link(Markdown& p, std::string_view data, std::size_t offset) {
   std::string_view t = data.substr(offset);
   Scans scans(p, t);
 
-  bool multiLine = false;
-  const std::size_t txtE = scans.linkTextEnd(multiLine);
+  const std::size_t txtE = scans.linkTextEnd();
   if (txtE >= t.size()) return {};
 
   LinkTarget target;
@@ -319,9 +280,9 @@ InlineResult link(Markdown& p, std::string_view data, std::size_t offset) {
   if (i < t.size() && t[i] == '(') {
     if (!inlineTarget(scans, t, i, target)) return {};
   } else if (i + 1 < t.size() && t[i] == '[' && t[i + 1] != '^') {
-    if (!referenceTarget(scans, t, i, txtE, multiLine, target)) return {};
+    if (!referenceTarget(scans, t, i, txtE, target)) return {};
   } else {
-    target.ref = scans.lookupText(1, txtE, multiLine);
+    target.ref = scans.lookupText(1, txtE);
     if (target.ref == nullptr) return {};
     target.end = txtE + 1;  // white space after the text stays text
   }
@@ -334,7 +295,7 @@ InlineResult link(Markdown& p, std::string_view data, std::size_t offset) {
   unescapeText(destination, target.destination);
   if (destination.empty()) return {};
   if (!image && txtE == 1) return {};
-  if (target.ref != nullptr) p.refBytesUsed += referenceCost(*target.ref);
+  if (target.ref != nullptr) p.refs.charge(*target.ref);
 
   Node* n = p.tree.NewNode(image ? NodeType::Image : NodeType::Link);
   n->SetDestination(p.tree.Keep(std::move(destination)));
@@ -415,8 +376,7 @@ TagLength classifyTag(const Scans& scans, std::string_view t) {
 // The length of an HTML comment at the start of t; the "-->" search is remembered, and the
 // comment rule itself is inlineHTMLComment's.
 std::size_t commentLength(const Scans& scans, std::string_view t) {
-  if (!scans.remembered()) return inlineHTMLComment(t);
-  if (!t.starts_with("<!--")) return 0;
+  if (t.size() < 5 || !t.starts_with("<!--")) return 0;
   const std::size_t close = scans.commentEnd(5);
   if (close >= t.size()) return 0;
   return inlineHTMLComment(t.substr(0, close + 1));

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "tarnwick/markdown.h"
+#include "tarnwick/parser.h"
 
 namespace tarnwick {
 

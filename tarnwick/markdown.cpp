@@ -5,7 +5,7 @@
 #include "tarnwick/block.h"
 #include "tarnwick/html.h"
 #include "tarnwick/inline.h"
-#include "unitext/unitext.h"
+#include "tarnwick/parser.h"
 
 namespace tarnwick {
 
@@ -150,7 +150,6 @@ std::unique_ptr<Markdown> New(const std::vector<Option>& opts) {
   auto p = std::make_unique<Markdown>();
   for (const Option& opt : opts)
     opt(*p);
-  p->refs.clear();
   p->maxNesting = 16;
   p->insideLink = false;
   p->doc = p->tree.NewNode(NodeType::Document);
@@ -166,23 +165,8 @@ Node* Markdown::Parse(std::string_view input) {
   return doc;
 }
 
-namespace {
-
-// At most how many definitions `input` can hold: each starts a line with "[", and the shortest,
-// "[a]:b" and its line feed, takes six bytes. Sizing the table once for them spares a document
-// of many definitions the rehashes, each a walk over every entry in no order of memory.
-std::size_t mostDefinitions(std::string_view input) {
-  std::size_t n = !input.empty() && input[0] == '[' ? 1 : 0;
-  for (std::size_t i = input.find('\n'); i != std::string_view::npos; i = input.find('\n', i + 1))
-    if (i + 1 < input.size() && input[i + 1] == '[') ++n;
-  return std::min(n, input.size() / 6);
-}
-
-}  // namespace
-
 Node* Markdown::parseBlocks(std::string_view input) {
-  inputSize = input.size();
-  refs.reserve(mostDefinitions(input));
+  refs.prepare(input);
   block(input);
   tip = nullptr;  // every block is closed
   return doc;
@@ -279,170 +263,5 @@ std::string Run(std::string_view input, const std::vector<Option>& opts) {
   r.RenderFooter(out, ast);
   return out;
 }
-
-// --- Reference definitions ---
-
-namespace {
-
-bool isSpaceOrTab(char c) {
-  return c == ' ' || c == '\t';
-}
-bool isLineEnd(char c) {
-  return c == '\n' || c == '\r';
-}
-bool isTitleOpener(char c) {
-  return c == '\'' || c == '"' || c == '(';
-}
-bool isTitleCloser(char c) {
-  return c == '\'' || c == '"' || c == ')';
-}
-
-std::size_t skipSpacesAndTabs(std::string_view data, std::size_t i) {
-  while (i < data.size() && isSpaceOrTab(data[i]))
-    ++i;
-  return i;
-}
-
-// The position of the line feed when a carriage return at i is followed by one, else i.
-std::size_t crlfEnd(std::string_view data, std::size_t i) {
-  return i + 1 < data.size() && data[i] == '\r' && data[i + 1] == '\n' ? i + 1 : i;
-}
-
-// "%q": the bytes double-quoted, with the quote, the backslash and bytes that are not
-// printable ASCII escaped.
-void appendQuoted(std::string& out, std::string_view s) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (char c : s) {
-    const auto b = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\a':
-        out += "\\a";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\v':
-        out += "\\v";
-        break;
-      default:
-        if (b >= 0x20 && b < 0x7f) {
-          out += c;
-        } else {
-          out += "\\x";
-          out += kHex[b >> 4];
-          out += kHex[b & 0xf];
-        }
-    }
-  }
-  out += '"';
-}
-
-}  // namespace
-
-std::string reference::String() const {
-  std::string out = "{link: ";
-  appendQuoted(out, link);
-  out += ", title: ";
-  appendQuoted(out, title);
-  out += ", text: ";
-  appendQuoted(out, text);
-  out += ", noteID: " + std::to_string(noteID);
-  out += hasBlock ? ", hasBlock: true}" : ", hasBlock: false}";
-  return out;
-}
-
-std::size_t isReference(Markdown& p, std::string_view data, int /*tabSize: footnotes only*/) {
-  if (data.size() < 4) return 0;
-  std::size_t i = 0;
-  while (i < 3 && data[i] == ' ')
-    ++i;
-  if (data[i] != '[') return 0;
-  const std::size_t labelB = ++i;
-  while (i < data.size() && data[i] != ']' && !isLineEnd(data[i]))
-    ++i;
-  if (i >= data.size() || data[i] != ']' || i == labelB) return 0;
-  const std::string_view label = data.substr(labelB, i - labelB);
-  if (++i >= data.size() || data[i] != ':') return 0;
-  // The destination may stand on this line or the next.
-  i = skipSpacesAndTabs(data, i + 1);
-  if (i < data.size() && isLineEnd(data[i])) i = crlfEnd(data, i) + 1;
-  i = skipSpacesAndTabs(data, i);
-  if (i >= data.size()) return 0;
-
-  const linkRefPositions r = scanLinkRef(p, data, i);
-  if (r.lineEnd == 0) return 0;
-  reference ref;
-  ref.link = data.substr(r.linkOffset, r.linkEnd - r.linkOffset);
-  ref.title = data.substr(r.titleOffset, r.titleEnd - r.titleOffset);
-  auto [entry, made] = p.refs.insert_or_assign(unitext::ToLower(label), ref);  // the last wins
-  if (made) p.refsInOrder.push_back(&*entry);
-  ++p.refsVersion;
-  return r.lineEnd;
-}
-
-linkRefPositions scanLinkRef(Markdown&, std::string_view data, std::size_t i) {
-  linkRefPositions r;
-  const bool angled = data[i] == '<';
-  if (angled) ++i;
-  r.linkOffset = i;
-  while (i < data.size() && !isSpaceOrTab(data[i]) && !isLineEnd(data[i]))
-    ++i;
-  r.linkEnd = i;
-  if (angled && r.linkEnd > r.linkOffset && data[r.linkEnd - 1] == '>') --r.linkEnd;
-
-  i = skipSpacesAndTabs(data, i);
-  if (i < data.size() && !isLineEnd(data[i]) && !isTitleOpener(data[i])) return {};
-  if (i >= data.size() || isLineEnd(data[i])) {
-    r.lineEnd = i >= data.size() ? data.size() : crlfEnd(data, i);
-    if (r.lineEnd >= data.size()) return r;  // nothing follows for a title
-    i = skipSpacesAndTabs(data, r.lineEnd + 1);
-  }
-
-  if (i + 1 < data.size() && isTitleOpener(data[i])) {
-    const std::size_t titleB = i + 1;
-    std::size_t e = titleB;
-    while (e < data.size() && !isLineEnd(data[e]))
-      ++e;
-    const std::size_t titleLineEnd = e < data.size() ? crlfEnd(data, e) : e;
-    std::size_t q = e - 1;
-    while (q > titleB && isSpaceOrTab(data[q]))
-      --q;
-    if (q > titleB && isTitleCloser(data[q])) {
-      r.titleOffset = titleB;
-      r.titleEnd = q;
-      r.lineEnd = titleLineEnd;
-    }
-    // A title that does not close on its line: on the destination's line it spoils the
-    // definition (lineEnd stays 0); on a line of its own it is no title, and that line stays
-    // in the document as text.
-  }
-  return r;
-}
-
-const reference* getRef(Markdown& p, std::string_view refid) {
-  auto it = p.refs.find(unitext::ToLower(refid));
-  return it == p.refs.end() ? nullptr : &it->second;
-}
-
-// --- end reference definitions ---
 
 }  // namespace tarnwick

@@ -1,240 +1,483 @@
-// Position sets over one paragraph, the building blocks of the inline scan memory. Each set is
-// sorted and carries a rank index (one bit per paragraph byte, and the count of members before
-// each stretch of 64 bytes), so "the first member at or after i" costs a bit count, not a binary
-// search: the scanner asks such questions at nearly every trigger byte of a paragraph.
+// Records of what the inline scans have seen of one paragraph, the building blocks of the scan
+// memory (scans.h). Each record starts empty and grows only as far as the scans ask: a scan walks
+// the bytes it would walk anyway and writes down what it saw, so that a later scan over the same
+// bytes reads the record instead. Each question comes with `lo`, a position that no later
+// question asks about anything before (scans.h says how that is known: the scanner only moves
+// forward through the paragraph, and no scan asks about bytes behind it). A record covers the
+// bytes from where it started up to where it has read, and when a question comes from beyond
+// that it starts again at `lo` rather than read bytes that nobody will ask about. Records reuse
+// their storage from paragraph to paragraph.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tarnwick::detail {
 
-using Pos = std::uint32_t;
+// Positions are paragraph offsets; the records are sparse, so full-width offsets cost little and
+// leave no paragraph too long for them.
+using Pos = std::size_t;
 
-// The set bits of x. Written out because the portable x86-64 baseline has no popcount
-// instruction, and the library call the compiler would make instead is slower than this.
-inline std::size_t countBits(std::uint64_t x) {
-  x -= (x >> 1) & 0x5555555555555555;
-  x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
-  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0f;
-  return static_cast<std::size_t>((x * 0x0101010101010101) >> 56);
+// Whether the byte at i has a backslash right before it.
+inline bool escapedAt(std::string_view s, std::size_t i) {
+  return i > 0 && s[i - 1] == '\\';
 }
 
-// A sorted set of paragraph positions below the paragraph's length.
-class Positions {
+// The first position at or after `from` holding b, or s.size(). Looks at the next two bytes
+// itself before calling memchr, whose call costs more than the look where such bytes stand close
+// together (runs of brackets or delimiters): against memchr alone, 10 MB of documents take 1214
+// instead of 1220 million instructions and 250 KB of "[a" 38.4 instead of 42.3.
+inline std::size_t findFrom(std::string_view s, std::size_t from, char b) {
+  const std::size_t near = std::min(s.size(), from + 2);
+  for (std::size_t i = from; i < near; ++i)
+    if (s[i] == b) return i;
+  if (near >= s.size()) return s.size();
+  const void* q = std::memchr(s.data() + near, b, s.size() - near);
+  return q == nullptr ? s.size() : static_cast<std::size_t>(static_cast<const char*>(q) - s.data());
+}
+
+// Index of the first element of the sorted v at or after x. Questions mostly come in increasing
+// order, so the last answer, and the one after it, are tried before a binary search.
+inline std::size_t firstAtOrAfter(const std::vector<Pos>& v, std::size_t x, std::size_t& hint) {
+  auto fits = [&](std::size_t k) {
+    return k <= v.size() && (k == v.size() || v[k] >= x) && (k == 0 || v[k - 1] < x);
+  };
+  if (!fits(hint) && !fits(++hint)) {
+    hint = static_cast<std::size_t>(std::lower_bound(v.begin(), v.end(), x) - v.begin());
+  }
+  return hint;
+}
+
+// The positions of one byte value (those that `keep` accepts) from the record's start `lo` up to
+// `hi`: every such position in [lo, hi) is listed.
+class Occurrences {
  public:
-  // Members are added in increasing order; `index` makes them searchable.
-  void add(std::size_t i) { at_.push_back(static_cast<Pos>(i)); }
-  void index(std::size_t length) {
-    length_ = length;
-    // Over a short paragraph a binary search is about as fast and allocates nothing.
-    if (length < kIndexFrom) return;
-    bits_.assign(length / 64 + 1, 0);
-    for (Pos x : at_)
-      bits_[x / 64] |= std::uint64_t{1} << (x % 64);
-    before_.resize(bits_.size());
-    Pos count = 0;
-    for (std::size_t w = 0; w < bits_.size(); ++w) {
-      before_[w] = count;
-      count += static_cast<Pos>(countBits(bits_[w]));
-    }
+  void clear() {
+    if (!started_) return;
+    at_.clear();
+    started_ = false;
+    hint_ = 0;
   }
 
-  // Empties the set and keeps its storage for the next paragraph.
+  // The first kept position at or after i (i at or after the record's start), or s.size().
+  template <class Keep>
+  std::size_t next(std::string_view s, std::size_t i, std::size_t lo, char b, Keep keep) {
+    if (!started_ || hi_ < lo) {
+      started_ = true;
+      hi_ = lo;
+    }
+    if (!at_.empty() && at_.back() >= i) return recorded(i);
+    // Nothing recorded at or after i: read on from hi_, which keeps the record gap-free.
+    for (std::size_t j = hi_; j < s.size(); ++j) {
+      j = findFrom(s, j, b);
+      if (j >= s.size()) break;
+      hi_ = j + 1;
+      if (!keep(j)) continue;
+      at_.push_back(j);
+      if (j >= i) {
+        hint_ = at_.size() - 1;
+        return j;
+      }
+    }
+    hi_ = s.size();
+    return s.size();
+  }
+
+ private:
+  // The first recorded position at or after i, known to exist.
+  std::size_t recorded(std::size_t i) { return at_[firstAtOrAfter(at_, i, hint_)]; }
+
+  std::vector<Pos> at_;
+  std::size_t hi_ = 0;
+  std::size_t hint_ = 0;
+  bool started_ = false;
+};
+
+// The positions holding any of up to three bytes (those that `keep` accepts), from the record's
+// start on, each with a value that walks passing there keep.
+template <class Value>
+class Candidates {
+ public:
   void clear() {
+    if (!started_) return;
     at_.clear();
-    bits_.clear();
-    before_.clear();
-    length_ = 0;
+    value_.clear();
+    hint_ = 0;
+    started_ = false;
   }
 
   std::size_t size() const { return at_.size(); }
   std::size_t operator[](std::size_t k) const { return at_[k]; }
+  Value& value(std::size_t k) { return value_[k]; }
 
-  // How many members lie below i: the index of the first member at or after i.
-  std::size_t below(std::size_t i) const {
-    if (i >= length_) return at_.size();
-    if (bits_.empty()) {
-      return static_cast<std::size_t>(std::lower_bound(at_.begin(), at_.end(), i) - at_.begin());
+  // Index of the first candidate at or after i (i at or after the record's start), or size().
+  // `bytes` are the same at every call.
+  template <class Keep>
+  std::size_t next(std::string_view s, std::size_t i, std::size_t lo, std::string_view bytes,
+                   Keep keep) {
+    if (!started_ || hi_ < lo) start(s, lo, bytes);
+    if (!at_.empty() && at_.back() >= i) return firstAtOrAfter(at_, i, hint_);
+    for (;;) {
+      const std::size_t p = *std::min_element(next_, next_ + count_);
+      if (p >= s.size()) {
+        hi_ = s.size();
+        return at_.size();
+      }
+      for (std::size_t k = 0; k < count_; ++k)
+        if (next_[k] == p) next_[k] = findFrom(s, p + 1, bytes[k]);
+      hi_ = p + 1;
+      if (!keep(p)) continue;
+      at_.push_back(p);
+      value_.emplace_back();
+      if (p >= i) return hint_ = at_.size() - 1;
     }
-    const std::uint64_t word = bits_[i / 64];
-    const std::uint64_t lower = (std::uint64_t{1} << (i % 64)) - 1;
-    return before_[i / 64] + countBits(word & lower);
-  }
-  // The first member at or after i, or `none`.
-  std::size_t next(std::size_t i, std::size_t none) const {
-    const std::size_t k = below(i);
-    return k < at_.size() ? at_[k] : none;
-  }
-  // The last member at or before i, as an index, or size() when there is none.
-  std::size_t lastUpTo(std::size_t i) const {
-    const std::size_t k = i >= length_ ? at_.size() : below(i + 1);
-    return k == 0 ? at_.size() : k - 1;
   }
 
  private:
-  static constexpr std::size_t kIndexFrom = 2048;
+  // Starts reading at lo. A stream that already points at or after lo still holds its first
+  // occurrence from there, since none came between where it looked from and where it points.
+  void start(std::string_view s, std::size_t lo, std::string_view bytes) {
+    const bool fresh = !started_;
+    started_ = true;
+    hi_ = lo;
+    count_ = std::min<std::size_t>(bytes.size(), 3);
+    for (std::size_t k = 0; k < count_; ++k)
+      if (fresh || next_[k] < lo) next_[k] = findFrom(s, lo, bytes[k]);
+  }
 
   std::vector<Pos> at_;
-  std::vector<std::uint64_t> bits_;
-  std::vector<Pos> before_;
-  std::size_t length_ = 0;
+  std::vector<Value> value_;
+  std::size_t next_[3] = {};
+  std::size_t count_ = 0;
+  std::size_t hi_ = 0;
+  std::size_t hint_ = 0;
+  bool started_ = false;
 };
 
-// Maximal runs of bytes of one class.
-struct RunList {
-  Positions beg;
-  std::vector<Pos> end;
-
+// Answers of walks, by the position a walk started from (or any position it went through that
+// a later walk may meet): an open-addressing table that forgets only the slots it used.
+template <class Value>
+class WalkMemo {
+ public:
   void clear() {
-    beg.clear();
-    end.clear();
+    for (std::size_t slot : used_)
+      slots_[slot] = {};
+    used_.clear();
+  }
+  bool empty() const { return used_.empty(); }
+
+  // The value kept for key, or nullptr.
+  const Value* find(std::size_t key) const {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t i = home(key);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].key == 0) return nullptr;
+      if (slots_[i].key == key + 1) return &slots_[i].value;
+    }
   }
 
-  template <class InClass>
-  void build(std::string_view s, InClass in) {
-    for (std::size_t i = 0; i < s.size();) {
-      if (!in(s[i])) {
-        ++i;
-        continue;
+  void set(std::size_t key, Value value) {
+    if (2 * (used_.size() + 1) > slots_.size()) grow();
+    std::size_t i = home(key);
+    while (slots_[i].key != 0 && slots_[i].key != key + 1)
+      i = (i + 1) & (slots_.size() - 1);
+    if (slots_[i].key == 0) used_.push_back(i);
+    slots_[i] = {key + 1, value};
+  }
+
+ private:
+  struct Slot {
+    std::size_t key = 0;  // position + 1; 0: empty
+    Value value{};
+  };
+
+  std::size_t home(std::size_t key) const {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+
+  void grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    const std::vector<std::size_t> oldUsed = std::move(used_);
+    used_.clear();
+    const std::size_t size = old.empty() ? 64 : 2 * old.size();
+    slots_.assign(size, Slot{});
+    shift_ = 64;
+    for (std::size_t s = size; s > 1; s >>= 1)
+      --shift_;
+    for (std::size_t slot : oldUsed)
+      set(old[slot].key - 1, old[slot].value);
+  }
+
+  std::vector<Slot> slots_;
+  std::vector<std::size_t> used_;
+  unsigned shift_ = 64;
+};
+
+// The bytes where a backslash-stepping walk pauses: its stop bytes and the backslash, one flag
+// per byte value, so that the bytes between them are passed over with one look each.
+using KeyBytes = std::array<bool, 256>;
+
+template <class IsStop>
+constexpr KeyBytes keyBytes(IsStop stop) {
+  KeyBytes t{};
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<std::size_t>(c)] = c == '\\' || stop(static_cast<char>(c));
+  return t;
+}
+
+// A forward walk that stops at bytes of one class and steps over a backslash together with the
+// byte after it. From a position, the walk reaches the next stop byte or backslash (the keys)
+// and goes on from there; so each key keeps the walk's answer, found once.
+class SkipRecord {
+ public:
+  void clear() {
+    if (!started_) return;
+    keys_.clear();
+    result_.clear();
+    hint_ = 0;
+    started_ = false;
+  }
+
+  // The first stop byte the walk from i reaches, or s.size().
+  std::size_t from(std::string_view s, std::size_t i, std::size_t lo, const KeyBytes& key) {
+    if (!started_ || hi_ < lo) {
+      started_ = true;
+      hi_ = lo;
+    }
+    std::size_t k = keyFrom(s, i, key);
+    path_.clear();
+    std::size_t answer = s.size();
+    while (k < keys_.size()) {
+      if (result_[k] != 0) {
+        answer = result_[k] - 1;
+        break;
       }
-      std::size_t j = i;
-      while (j < s.size() && in(s[j]))
-        ++j;
-      beg.add(i);
-      end.push_back(static_cast<Pos>(j));
-      i = j;
-    }
-    beg.index(s.size());
-  }
-  // Index of the run holding position i, or beg.size().
-  std::size_t find(std::size_t i) const {
-    const std::size_t k = beg.lastUpTo(i);
-    return k < beg.size() && i < end[k] ? k : beg.size();
-  }
-  // End of the run holding i, or i itself when i is in none.
-  std::size_t endFrom(std::size_t i) const {
-    std::size_t k = find(i);
-    return k == beg.size() ? i : end[k];
-  }
-  // Start of the run holding i, or i itself.
-  std::size_t beginOf(std::size_t i) const {
-    std::size_t k = find(i);
-    return k == beg.size() ? i : beg[k];
-  }
-};
-
-// Backtick runs with a max-tree over their lengths, for "the first run of at least n backticks
-// from here on" in logarithmic time.
-struct BacktickRuns {
-  RunList runs;
-  std::vector<Pos> tree;  // tree[leaves + k] = length of run k; inner nodes hold the maximum
-  std::size_t leaves = 1;
-
-  void clear() {
-    runs.clear();
-    tree.clear();
-    leaves = 1;
-  }
-  void build(std::string_view s) {
-    runs.build(s, [](char c) { return c == '`'; });
-    while (leaves < runs.beg.size())
-      leaves *= 2;
-    tree.assign(2 * leaves, 0);
-    for (std::size_t k = 0; k < runs.beg.size(); ++k)
-      tree[leaves + k] = static_cast<Pos>(runs.end[k] - runs.beg[k]);
-    for (std::size_t v = leaves; v-- > 1;)
-      tree[v] = std::max(tree[2 * v], tree[2 * v + 1]);
-  }
-  // Start of the first run beginning at or after i whose length is at least n (n >= 1), or
-  // `none`.
-  std::size_t firstAtLeast(std::size_t i, std::size_t n, std::size_t none) const {
-    const std::size_t k = runs.beg.below(i);
-    if (k >= runs.beg.size()) return none;
-    std::size_t v = leaves + k;
-    if (tree[v] < n) {
-      // Climb until a right sibling holds a long enough run, then descend to its first one.
-      while (v > 1 && !((v & 1) == 0 && tree[v + 1] >= n))
-        v >>= 1;
-      if (v == 1) return none;
-      ++v;
-      while (v < leaves)
-        v = tree[2 * v] >= n ? 2 * v : 2 * v + 1;
-    }
-    return runs.beg[v - leaves];
-  }
-};
-
-// A forward scan that stops at bytes of one class and steps over a backslash together with
-// the byte after it. Its answer from a position changes only at stop bytes and backslashes,
-// so it is kept for those.
-struct SkipScan {
-  Positions key;
-  std::vector<Pos> result;
-
-  void clear() {
-    key.clear();
-    result.clear();
-  }
-
-  template <class IsStop>
-  void build(std::string_view s, IsStop stop) {
-    for (std::size_t i = 0; i < s.size(); ++i)
-      if (s[i] == '\\' || stop(s[i])) key.add(i);
-    key.index(s.size());
-    result.resize(key.size());
-    for (std::size_t k = key.size(); k-- > 0;) {
-      const std::size_t x = key[k];
+      path_.push_back(k);
+      const std::size_t x = keys_[k];
       if (s[x] != '\\') {
-        result[k] = static_cast<Pos>(x);
-        continue;
+        answer = x;
+        break;
       }
-      std::size_t j = k + 1;  // the first key at or after x + 2
-      if (j < key.size() && key[j] == x + 1) ++j;
-      result[k] = j < key.size() ? result[j] : static_cast<Pos>(s.size());
+      k = keyFrom(s, x + 2, key);
     }
+    for (std::size_t j : path_)
+      result_[j] = answer + 1;
+    return answer;
   }
-  std::size_t from(std::size_t i, std::size_t none) const {
-    const std::size_t k = key.below(i);
-    return k == key.size() ? none : result[k];
+
+ private:
+  // Index of the first key at or after i, or keys_.size().
+  std::size_t keyFrom(std::string_view s, std::size_t i, const KeyBytes& key) {
+    if (!keys_.empty() && keys_.back() >= i) return firstAtOrAfter(keys_, i, hint_);
+    for (std::size_t j = hi_; j < s.size(); ++j) {
+      if (!key[static_cast<unsigned char>(s[j])]) continue;
+      keys_.push_back(j);
+      result_.push_back(0);
+      hi_ = j + 1;
+      if (j >= i) return keys_.size() - 1;
+    }
+    hi_ = s.size();
+    return keys_.size();
   }
+
+  std::vector<Pos> keys_;
+  std::vector<Pos> result_;  // per key: the walk's answer + 1; 0: not walked yet
+  std::vector<std::size_t> path_;
+  std::size_t hi_ = 0;
+  std::size_t hint_ = 0;
+  bool started_ = false;
 };
 
-// The link-text bracket scan: for an opener at o, the "]" where the level, counting the "["
-// and "]" bytes after o that no backslash precedes, first drops below 1. One stack pass gives
-// every answer.
-struct BracketMatch {
-  Positions pos;           // the counted brackets
-  std::vector<Pos> match;  // per boundary k (before pos[k]): where the level first drops
-
+// The link-text bracket scan: for an opener at o, the "]" where the level, counting from 1 the
+// "[" and "]" bytes after o that no backslash precedes, drops to 0. The brackets are read in
+// order as the questions need them, and a stack of the levels still waiting for a lower one
+// settles each opener's answer the moment its "]" is read.
+class BracketRecord {
+ public:
   void clear() {
-    pos.clear();
-    match.clear();
+    if (!started_) return;
+    pos_.clear();
+    match_.assign(1, 0);
+    open_.assign(1, Waiting{});
+    level_ = 0;
+    hint_ = 0;
+    started_ = false;
   }
-  void build(std::string_view s) {
-    for (std::size_t i = 0; i < s.size(); ++i)
-      if ((s[i] == '[' || s[i] == ']') && !(i > 0 && s[i - 1] == '\\')) pos.add(i);
-    pos.index(s.size());
-    // level[k] = ("[" minus "]") among pos[0..k); match[k] = pos[m - 1] for the first m > k
-    // with level[m] < level[k].
-    const std::size_t n = pos.size();
-    std::vector<std::int64_t> level(n + 1, 0);
-    for (std::size_t k = 0; k < n; ++k)
-      level[k + 1] = level[k] + (s[pos[k]] == '[' ? 1 : -1);
-    match.assign(n + 1, static_cast<Pos>(s.size()));
-    std::vector<std::size_t> open;  // boundaries still waiting for a lower level
-    for (std::size_t m = 0; m <= n; ++m) {
-      while (!open.empty() && level[m] < level[open.back()]) {
-        match[open.back()] = static_cast<Pos>(pos[m - 1]);
-        open.pop_back();
+
+  // The "]" closing the opener at o, or s.size() when the level never drops to 0.
+  std::size_t from(std::string_view s, std::size_t o, std::size_t lo) {
+    if (!started_ || hi_ < lo) {
+      // The brackets before lo matter to no opener that will be asked about, so the boundaries
+      // still waiting are dropped but the last, which every opener from lo on shares until the
+      // next bracket is read.
+      if (!started_ || nextOpen_ < lo) nextOpen_ = findFrom(s, lo, '[');
+      if (!started_ || nextClose_ < lo) nextClose_ = findFrom(s, lo, ']');
+      started_ = true;
+      hi_ = lo;
+      open_.clear();
+      open_.push_back({pos_.size(), level_});
+    }
+    while (hi_ <= o && readBracket(s)) {
+    }
+    // The boundary before the first counted bracket after o.
+    const std::size_t b = firstAtOrAfter(pos_, o + 1, hint_);
+    while (match_[b] == 0 && readBracket(s)) {
+    }
+    return match_[b] == 0 ? s.size() : match_[b] - 1;
+  }
+
+ private:
+  // Reads the next counted bracket from hi_ on; false when there is none. The next "[" and the
+  // next "]" are each looked for once, from where the last one of their kind was.
+  bool readBracket(std::string_view s) {
+    for (;;) {
+      const std::size_t p = std::min(nextOpen_, nextClose_);
+      if (p >= s.size()) {
+        hi_ = s.size();
+        return false;
       }
-      open.push_back(m);
+      if (s[p] == '[') {
+        nextOpen_ = findFrom(s, p + 1, '[');
+      } else {
+        nextClose_ = findFrom(s, p + 1, ']');
+      }
+      hi_ = p + 1;
+      if (escapedAt(s, p)) continue;
+      count(p, s[p] == '[' ? 1 : -1);
+      return true;
     }
   }
-  std::size_t from(std::size_t opener) const { return match[pos.below(opener + 1)]; }
+
+  void count(std::size_t p, int step) {
+    pos_.push_back(p);
+    match_.push_back(0);
+    level_ += step;
+    while (!open_.empty() && level_ < open_.back().level) {
+      match_[open_.back().boundary] = p + 1;
+      open_.pop_back();
+    }
+    open_.push_back({pos_.size(), level_});
+  }
+
+  // A boundary (the gap before pos_[k]) whose level has not dropped yet, and that level: "["
+  // minus "]" among the brackets before it.
+  struct Waiting {
+    std::size_t boundary = 0;
+    std::int64_t level = 0;
+  };
+
+  std::vector<Pos> pos_;       // the counted brackets read so far
+  std::vector<Pos> match_{0};  // per boundary: where the level first drops, + 1; 0: not yet
+  std::vector<Waiting> open_{Waiting{}};
+  std::int64_t level_ = 0;  // the level after the last bracket read
+  std::size_t nextOpen_ = 0, nextClose_ = 0;
+  std::size_t hi_ = 0;
+  std::size_t hint_ = 0;
+  bool started_ = false;
+};
+
+// Backtick runs, read in order as code spans ask for closers. Most closers are the next run
+// after the opener; for the others a max-tree over the run lengths, built when first needed and
+// grown by doubling as runs are read, finds "the first run of at least n backticks from here on"
+// in logarithmic time.
+class BacktickRecord {
+ public:
+  void clear() {
+    if (!started_) return;
+    start_.clear();
+    length_.clear();
+    tree_.clear();
+    leaves_ = 0;
+    hint_ = 0;
+    started_ = false;
+  }
+
+  // Start of the first run beginning at or after i that holds at least n backticks (n >= 1),
+  // or s.size(). Code spans ask from the end of their opening run, and the scanner only moves on,
+  // so i never goes back: runs that start before it are never asked about and not read.
+  std::size_t firstAtLeast(std::string_view s, std::size_t i, std::size_t n) {
+    if (!started_ || hi_ < i) {
+      started_ = true;
+      hi_ = i;
+    }
+    const std::size_t k = firstAtOrAfter(start_, i, hint_);
+    if (k < start_.size() && length_[k] >= n) return start_[k];
+    if (k + 1 < start_.size()) {
+      if (leaves_ == 0) grow();
+      if (const std::size_t r = searchTree(k + 1, n); r < start_.size()) return start_[r];
+    }
+    while (readRun(s)) {
+      const std::size_t r = start_.size() - 1;
+      if (start_[r] >= i && length_[r] >= n) return start_[r];
+    }
+    return s.size();
+  }
+
+ private:
+  // Reads the next run from hi_ on; false when there is none.
+  bool readRun(std::string_view s) {
+    const void* q = hi_ < s.size() ? std::memchr(s.data() + hi_, '`', s.size() - hi_) : nullptr;
+    if (q == nullptr) {
+      hi_ = s.size();
+      return false;
+    }
+    const auto b = static_cast<std::size_t>(static_cast<const char*>(q) - s.data());
+    std::size_t e = b;
+    while (e < s.size() && s[e] == '`')
+      ++e;
+    hi_ = e;
+    start_.push_back(b);
+    length_.push_back(e - b);
+    if (leaves_ > 0) addLeaf(start_.size() - 1);
+    return true;
+  }
+
+  void addLeaf(std::size_t k) {
+    if (k >= leaves_) grow();
+    std::size_t v = leaves_ + k;
+    tree_[v] = length_[k];
+    for (v >>= 1; v >= 1 && tree_[v] < length_[k]; v >>= 1)
+      tree_[v] = length_[k];
+  }
+
+  // Makes room for twice the runs read so far (at least 16) and builds the tree over them.
+  void grow() {
+    leaves_ = std::max<std::size_t>(16, leaves_);
+    while (leaves_ <= start_.size())
+      leaves_ *= 2;
+    tree_.assign(2 * leaves_, 0);
+    std::copy(length_.begin(), length_.end(), tree_.begin() + static_cast<std::ptrdiff_t>(leaves_));
+    for (std::size_t v = leaves_; v-- > 1;)
+      tree_[v] = std::max(tree_[2 * v], tree_[2 * v + 1]);
+  }
+
+  // Index of the first run at or after index k with at least n backticks, or start_.size().
+  std::size_t searchTree(std::size_t k, std::size_t n) const {
+    std::size_t v = leaves_ + k;
+    if (tree_[v] < n) {
+      // Climb until a right sibling holds a long enough run, then descend to its first one.
+      while (v > 1 && !((v & 1) == 0 && tree_[v + 1] >= n))
+        v >>= 1;
+      if (v == 1) return start_.size();
+      ++v;
+      while (v < leaves_)
+        v = tree_[2 * v] >= n ? 2 * v : 2 * v + 1;
+    }
+    return v - leaves_ < start_.size() ? v - leaves_ : start_.size();
+  }
+
+  std::vector<Pos> start_, length_;  // the runs read, in order
+  std::vector<Pos> tree_;   // tree_[leaves_ + k] = length of run k; inner nodes hold the maximum
+  std::size_t leaves_ = 0;  // 0: no tree yet
+  std::size_t hi_ = 0;
+  std::size_t hint_ = 0;
+  bool started_ = false;
 };
 
 }  // namespace tarnwick::detail

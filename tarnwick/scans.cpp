@@ -1,8 +1,9 @@
-// The inline scan memory's lookups that are too long to inline: label text, the key index,
-// the emphasis closer walks and the reference lookups within the expansion budget.
+// The inline scans and the records they keep: label text, the emphasis closer walks and the
+// reference lookups.
 #include "tarnwick/scans.h"
 
-#include <array>
+#include <algorithm>
+#include <functional>
 
 #include "tarnwick/inline.h"
 #include "unitext/unitext.h"
@@ -12,34 +13,51 @@ namespace tarnwick {
 using detail::LabelText;
 using detail::Pos;
 
-void InlineScanMemory::Facts::forget() {
+void InlineScanMemory::Records::forget() {
   for (std::size_t k = 0; k < bytesKnown; ++k)
     bytes[k].second.clear();
   bytesKnown = 0;
-  spaces.forget();
-  spacesAndNewlines.forget();
-  backticks.forget();
-  destination.forget();
-  title.forget();
-  angle.forget();
-  commentEnds.forget();
-  brackets.forget();
-  stars.forget();
-  underscores.forget();
-  labels.forget();
-  spaceRunFrom = 0;
-  spaceRunEnd = 0;
+  commentEnds.clear();
+  spaceEnds.clear();
+  spaceStarts.clear();
+  spaceNewlineEnds.clear();
+  destination.clear();
+  title.clear();
+  angle.clear();
+  brackets.clear();
+  backticks.clear();
+  stars.clear();
+  underscores.clear();
+  labels.clear();
+  spaceRunFrom = spaceRunEnd = nullptr;
+  tickRunFrom = tickRunEnd = 0;
 }
 
-const LabelText& InlineScanMemory::labels() {
-  return facts.labels.get([this](LabelText& t) { fillLabels(t); });
+std::size_t InlineScanMemory::nextByte(std::size_t i, std::size_t lo, char b) {
+  std::size_t k = 0;
+  while (k < records.bytesKnown && records.bytes[k].first != b)
+    ++k;
+  if (k == records.bytesKnown) {
+    if (k == records.bytes.size()) records.bytes.emplace_back();
+    records.bytes[k].first = b;
+    ++records.bytesKnown;
+  }
+  return records.bytes[k].second.next(text, i, lo, b, [](std::size_t) { return true; });
 }
 
-void InlineScanMemory::fillLabels(LabelText& t) const {
-  t.low.reserve(text.size());
-  t.at.assign(text.size() + 1, 0);
-  for (std::size_t i = 0; i < text.size();) {
-    t.at[i] = static_cast<Pos>(t.low.size());
+const LabelText& InlineScanMemory::labelsUpTo(std::size_t e, std::size_t lo,
+                                              detail::LabelHasher& hasher) {
+  LabelText& t = records.labels;
+  if (!t.started || t.lo + t.at.size() < lo) {
+    // Nothing before lo will be asked about: start again there rather than lower-case the gap.
+    t.clear();
+    t.started = true;
+    t.lo = lo;
+  }
+  while (t.lo + t.at.size() <= e) {
+    const std::size_t i = t.lo + t.at.size();
+    t.at.push_back(t.low.size());
+    if (i == text.size()) break;
     const char b = text[i];
     if (static_cast<unsigned char>(b) >= 0x80) {
       // A run of non-ASCII bytes is lower-cased as a whole; ASCII bytes always end a UTF-8
@@ -49,8 +67,7 @@ void InlineScanMemory::fillLabels(LabelText& t) const {
         ++j;
       t.low += unitext::ToLower(text.substr(i, j - i));
       for (std::size_t k = i + 1; k < j; ++k)
-        t.at[k] = static_cast<Pos>(t.low.size());
-      i = j;
+        t.at.push_back(t.low.size());
       continue;
     }
     if (b == '\n') {
@@ -58,73 +75,161 @@ void InlineScanMemory::fillLabels(LabelText& t) const {
     } else {
       t.low += (b >= 'A' && b <= 'Z') ? static_cast<char>(b - 'A' + 'a') : b;
     }
-    ++i;
   }
-  t.at[text.size()] = static_cast<Pos>(t.low.size());
-  hasher.prefixes(t.low, t.hash1, t.hash2);
-}
-
-void InlineScanMemory::indexKeys(const Markdown& p) {
-  if (keysVersion == p.refsVersion && keysCount == p.refs.size()) return;
-  keys.build(p, hasher);
-  keysVersion = p.refsVersion;
-  keysCount = p.refs.size();
+  for (std::size_t i = t.hash.size() - 1; i < t.low.size(); ++i)
+    t.hash.push_back(hasher.step(t.hash[i], static_cast<unsigned char>(t.low[i])));
+  return t;
 }
 
 namespace detail {
 
-namespace {
-
-// Reference bytes that links and images may take from definitions: max(16 x input, 1 MiB).
-std::size_t referenceBudget(const Markdown& p) {
-  constexpr std::size_t kFloor = std::size_t{1} << 20;
-  const std::size_t cap = std::numeric_limits<std::size_t>::max() / 16;
-  return p.inputSize > cap ? std::numeric_limits<std::size_t>::max()
-                           : std::max(16 * p.inputSize, kFloor);
+void Scans::adopt() {
+  own_ = new InlineScanMemory();
+  m_ = own_;
+  m_->text = d_;
+  m_->active = true;
+  a_ = 0;
 }
 
-// The definition, or nullptr when using it would pass the budget.
-const reference* affordable(const Markdown& p, const reference* r) {
-  if (r == nullptr) return nullptr;
-  const std::size_t budget = referenceBudget(p);
-  const std::size_t cost = referenceCost(*r);
-  return cost <= budget && p.refBytesUsed <= budget - cost ? r : nullptr;
+void Scans::dropOwn() {
+  delete own_;
+}
+
+namespace {
+
+// Runs of white space this short are walked again rather than recorded: such a walk costs less
+// than a look into the memo, and walking it again costs at most that many bytes per question.
+constexpr std::size_t kShortRun = 8;
+
+// The end of the run of bytes that `in` accepts from x: a long run is walked once and its end
+// kept under x. Each memo is asked at the starts of runs only, so each run is walked once.
+template <class In>
+std::size_t runEnd(std::string_view s, std::size_t x, WalkMemo<std::size_t>& memo, In in) {
+  const std::size_t near = std::min(s.size(), x + kShortRun);
+  std::size_t j = x;
+  while (j < near && in(s[j]))
+    ++j;
+  if (j < near || j == s.size()) return j;
+  if (const std::size_t* known = memo.find(x)) return *known;
+  while (j < s.size() && in(s[j]))
+    ++j;
+  memo.set(x, j);
+  return j;
 }
 
 }  // namespace
 
-std::size_t referenceCost(const reference& r) {
-  return r.link.size() + r.title.size();
+std::size_t Scans::spaceEnd(std::size_t i) const {
+  if (i >= d_.size() || !isSpace(d_[i])) return std::min(i, d_.size());
+  // i follows a "]" or a "(", so it starts a run.
+  return rel(runEnd(m_->text, a_ + i, m_->records.spaceEnds, isSpace));
+}
+
+std::size_t Scans::spaceStart(std::size_t e, std::size_t lo) const {
+  if (e <= lo || !isSpace(d_[e - 1])) return e;
+  // e holds a stop byte, so the run before it is met from its end. No scan asks about bytes
+  // before this->lo(), so the walk stops there.
+  const std::string_view s = m_->text;
+  const std::size_t x = a_ + e;
+  const std::size_t floor = this->lo();
+  const std::size_t near = x - std::min(x - floor, kShortRun);
+  std::size_t b = x;
+  while (b > near && isSpace(s[b - 1]))
+    --b;
+  if (b == near && b > floor) {
+    if (const std::size_t* known = m_->records.spaceStarts.find(x)) {
+      b = *known;
+    } else {
+      while (b > floor && isSpace(s[b - 1]))
+        --b;
+      m_->records.spaceStarts.set(x, b);
+    }
+  }
+  return b <= a_ + lo ? lo : b - a_;
+}
+
+std::size_t Scans::spaceRunEndRecorded(std::size_t i) const {
+  InlineScanMemory::Records& r = m_->records;
+  const std::size_t x = a_ + i;
+  std::less<const char*> before;
+  const char* at = m_->text.data() + x;
+  if (before(at, r.spaceRunFrom) || !before(at, r.spaceRunEnd)) {
+    std::size_t j = x;
+    while (j < m_->text.size() && m_->text[j] == ' ')
+      ++j;
+    r.spaceRunFrom = at;
+    r.spaceRunEnd = m_->text.data() + j;
+  }
+  return rel(static_cast<std::size_t>(r.spaceRunEnd - m_->text.data()));
+}
+
+std::size_t Scans::commentEnd(std::size_t i) const {
+  if (i >= d_.size()) return d_.size();
+  const std::string_view s = m_->text;
+  auto closesComment = [s](std::size_t g) { return g >= 2 && s[g - 1] == '-' && s[g - 2] == '-'; };
+  return rel(m_->records.commentEnds.next(s, a_ + i, lo(), '>', closesComment));
+}
+
+std::size_t Scans::linkTextEnd() const {
+  return rel(m_->records.brackets.from(m_->text, a_, lo()));
+}
+
+std::size_t Scans::backtickRun() const {
+  InlineScanMemory::Records& r = m_->records;
+  if (!(r.tickRunFrom <= a_ && a_ < r.tickRunEnd)) {
+    std::size_t j = a_;
+    while (j < m_->text.size() && m_->text[j] == '`')
+      ++j;
+    r.tickRunFrom = a_;
+    r.tickRunEnd = j;
+  }
+  return rel(r.tickRunEnd);
+}
+
+std::size_t Scans::backtickCloser(std::size_t nb) const {
+  if (nb >= d_.size()) return 0;
+  const std::size_t r = m_->records.backticks.firstAtLeast(m_->text, a_ + nb, nb);
+  return r + nb <= a_ + d_.size() ? r + nb - a_ : 0;
 }
 
 // The closer search in paragraph positions, from the search state at j (about to look for the
-// next candidate): the position it returns, or none. See helperFindEmphChar for the rules.
-std::size_t Scans::walk(EmphasisScan& w, std::size_t j, char c) const {
+// next candidate): the position it returns, or none. Where the search goes from a candidate
+// depends only on that candidate and on the end of the text, so each candidate it passes keeps
+// the outcome with the text end it holds for; texts are nested or disjoint and end at different
+// positions, so the end names the text. See helperFindEmphChar for the rules.
+std::size_t Scans::walk(EmphasisRecords& w, std::size_t j, char c) const {
   const std::size_t none = m_->none();
   const std::size_t end = a_ + d_.size();
-  const Pos tag = static_cast<Pos>(end + 1);
   const std::string_view s = m_->text;
+  const char candidateBytes[3] = {c, '`', '['};
+  const std::string_view delimiter(&c, 1), candidate(candidateBytes, 3);
   auto firstC = [&](std::size_t from, std::size_t bound) {
-    const std::size_t x = w.delims.next(from, none);
+    const std::size_t k =
+        w.delimiters.next(s, from, lo(), delimiter, [](std::size_t) { return true; });
+    const std::size_t x = k < w.delimiters.size() ? w.delimiters[k] : none;
     return x < bound ? x : none;
+  };
+  auto unescaped = [s](std::size_t x) { return !escapedAt(s, x); };
+  auto spaceNewlineEnd = [&](std::size_t from) {
+    return runEnd(s, from, m_->records.spaceNewlineEnds, isSpaceOrNewline);
   };
   w.path.clear();
   std::size_t result = none;
   for (;;) {
-    const std::size_t k = w.cand.below(j);
-    if (k == w.cand.size() || w.cand[k] >= end) break;
-    if (w.walkEnd[k] == tag) {
-      result = w.walkResult[k];
+    const std::size_t k = w.candidates.next(s, j, lo(), candidate, unescaped);
+    if (k == w.candidates.size() || w.candidates[k] >= end) break;
+    const std::size_t x = w.candidates[k];
+    if (const EmphasisOutcome& known = w.candidates.value(k); known.textEnd == end) {
+      result = known.result;
       break;
     }
     w.path.push_back(k);
-    const std::size_t x = w.cand[k];
     if (s[x] == c) {
       result = x;
       break;
     }
     if (s[x] == '`') {
-      const std::size_t q = std::min(m_->bytes('`').next(x + 1, none), end);
+      const std::size_t q = std::min(m_->nextByte(x + 1, lo(), '`'), end);
       const std::size_t fallback = firstC(x + 1, q);
       if (q == end) {
         result = fallback;
@@ -134,13 +239,13 @@ std::size_t Scans::walk(EmphasisScan& w, std::size_t j, char c) const {
       continue;
     }
     // "[": its stretch, then possibly a "[...]" or "(...)" right after.
-    const std::size_t q = std::min(m_->bytes(']').next(x + 1, none), end);
+    const std::size_t q = std::min(m_->nextByte(x + 1, lo(), ']'), end);
     const std::size_t fallback = firstC(x + 1, q);
     if (q == end) {
       result = fallback;
       break;
     }
-    const std::size_t i = std::min(m_->spacesAndNewlines().endFrom(q + 1), end);
+    const std::size_t i = std::min(spaceNewlineEnd(q + 1), end);
     if (i >= end) {
       result = fallback;
       break;
@@ -153,7 +258,7 @@ std::size_t Scans::walk(EmphasisScan& w, std::size_t j, char c) const {
       j = i;
       continue;
     }
-    const std::size_t r = std::min(m_->bytes(s[i] == '[' ? ']' : ')').next(i + 1, none), end);
+    const std::size_t r = std::min(m_->nextByte(i + 1, lo(), s[i] == '[' ? ']' : ')'), end);
     if (fallback == none) {
       const std::size_t early = firstC(i + 1, r);
       if (early != none) {
@@ -167,40 +272,34 @@ std::size_t Scans::walk(EmphasisScan& w, std::size_t j, char c) const {
     }
     j = r + 1;
   }
-  for (std::size_t k : w.path) {
-    w.walkEnd[k] = tag;
-    w.walkResult[k] = static_cast<Pos>(result);
-  }
+  for (std::size_t k : w.path)
+    w.candidates.value(k) = {end, result};
   return result;
 }
 
+namespace {
+
+detail::EmphasisRecords& emphasisRecords(InlineScanMemory& m, char c) {
+  return c == '*' ? m.records.stars : m.records.underscores;
+}
+
+}  // namespace
+
 std::size_t Scans::emphasisCloser(std::size_t i, char c) const {
-  if (m_ == nullptr) return helperFindEmphChar(d_.substr(std::min(i, d_.size())), c);
   if (i >= d_.size()) return 0;
-  const std::size_t x = walk(m_->emphasis(c), a_ + i, c);
+  const std::size_t x = walk(emphasisRecords(*m_, c), a_ + i, c);
   return x == m_->none() || x == a_ + i ? 0 : x - (a_ + i);
 }
 
 std::size_t Scans::doubleCloser(char c) const {
   const std::size_t n = d_.size();
   auto closes = [&](std::size_t q) { return q + 1 < n && d_[q + 1] == c && !isSpace(d_[q - 1]); };
-  if (m_ == nullptr) {
-    for (std::size_t i = 0; i < n;) {
-      const std::size_t found = emphasisCloser(i, c);
-      if (found == 0) return n;
-      const std::size_t q = i + found;
-      if (closes(q)) return q;
-      i = q + 1;
-    }
-    return n;
-  }
+  EmphasisRecords& w = emphasisRecords(*m_, c);
+  const std::string_view s = m_->text;
+  const std::string_view delimiter(&c, 1);
   // Each candidate passed over leads to the same next search whoever reached it, so the
   // outcome is kept per delimiter.
-  EmphasisScan& w = m_->emphasis(c);
-  // Only a delimiter that another one follows can close, so without such a pair after the
-  // text's first byte there is nothing to search for.
-  if (n < 2 || w.pairs.next(a_ + 1, m_->none()) > a_ + n - 2) return n;
-  const Pos tag = static_cast<Pos>(a_ + n + 1);
+  const std::size_t end = a_ + n;
   std::vector<std::size_t>& path = w.doublePath;
   path.clear();
   std::size_t result = n;
@@ -208,9 +307,10 @@ std::size_t Scans::doubleCloser(char c) const {
     const std::size_t found = emphasisCloser(i, c);
     if (found == 0) break;
     const std::size_t q = i + found;
-    const std::size_t k = w.delims.below(a_ + q);
-    if (w.doubleEnd[k] == tag) {
-      result = w.doubleResult[k] == a_ + n ? n : w.doubleResult[k] - a_;
+    const std::size_t k =
+        w.delimiters.next(s, a_ + q, lo(), delimiter, [](std::size_t) { return true; });
+    if (const EmphasisOutcome& known = w.delimiters.value(k); known.textEnd == end) {
+      result = known.result == end ? n : known.result - a_;
       break;
     }
     path.push_back(k);
@@ -220,88 +320,46 @@ std::size_t Scans::doubleCloser(char c) const {
     }
     i = q + 1;
   }
-  for (std::size_t k : path) {
-    w.doubleEnd[k] = tag;
-    w.doubleResult[k] = static_cast<Pos>(a_ + result);
-  }
+  for (std::size_t k : path)
+    w.delimiters.value(k) = {end, a_ + result};
   return result;
 }
 
 const reference* Scans::lookupLow(std::size_t b, std::size_t e) const {
-  if (p_->refs.empty()) return nullptr;
-  m_->indexKeys(*p_);
-  const LabelText& t = m_->labels();
-  const std::size_t lb = t.at[a_ + b], le = t.at[a_ + e];
+  if (p_ == nullptr || p_->refs.empty()) return nullptr;
+  LabelHasher& hasher = p_->refs.hasher();
+  const LabelText& t = m_->labelsUpTo(a_ + e, lo(), hasher);
+  const std::size_t lb = t.lowAt(a_ + b), le = t.lowAt(a_ + e);
   const std::string_view key = std::string_view(t.low).substr(lb, le - lb);
-  return affordable(*p_, m_->keys.find(m_->hasher.range(t, lb, le), key));
+  const std::uint64_t r =
+      t.hash[le] + LabelHasher::kMod - LabelHasher::mulMod(t.hash[lb], hasher.power(le - lb));
+  const std::uint64_t h = r >= LabelHasher::kMod ? r - LabelHasher::kMod : r;
+  return p_->refs.affordable(p_->refs.findHashed(h, key));
 }
 
-const reference* Scans::lookupText(std::size_t b, std::size_t e, bool multiLine) const {
-  if (m_ != nullptr) return lookupLow(b, e);
-  std::string_view text = d_.substr(b, e - b);
-  if (!multiLine) return affordable(*p_, getRef(*p_, text));
-  std::string joined;
-  joined.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\n') {
-      joined += text[i];
-    } else if (d_[b + i - 1] != ' ') {  // the byte before the text is its opener
-      joined += ' ';
-    }
-  }
-  return affordable(*p_, getRef(*p_, joined));
+const reference* Scans::lookupText(std::size_t b, std::size_t e) const {
+  return lookupLow(b, e);
 }
 
 const reference* Scans::lookupLabel(std::size_t b, std::size_t e) const {
-  if (m_ == nullptr) return affordable(*p_, getRef(*p_, d_.substr(b, e - b)));
   // No key holds a line feed, and without one the lower-cased text is the label's key.
   if (find(b, '\n') < e) return nullptr;
   return lookupLow(b, e);
 }
 
-namespace {
-
-// The bytes where a handler may scan forward to the end of the text: delimiters and the openers
-// of code spans, links, images and angle brackets. A space counts only after another space,
-// where the line-break handler reads on through the run.
-constexpr std::array<bool, 256> makeOpeners() {
-  std::array<bool, 256> t{};
-  for (unsigned char c : {'*', '_', '`', '[', '!', '^', '<'})
-    t[c] = true;
-  return t;
-}
-
-constexpr std::array<bool, 256> kOpeners = makeOpeners();
-
-bool moreOpenersThan(std::string_view data, std::size_t most) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    const bool opener = kOpeners[static_cast<unsigned char>(data[i])] ||
-                        (data[i] == ' ' && i > 0 && data[i - 1] == ' ');
-    if (opener && ++n > most) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 RememberedParagraph::RememberedParagraph(Markdown& p, std::string_view data) {
-  // Positions are 32-bit; a larger paragraph is scanned plainly, as is a short one or one with
-  // few openers.
-  if (p.nesting != 0 || data.size() < p.rememberScansFrom ||
-      data.size() >= std::numeric_limits<Pos>::max() - 2 ||
-      !moreOpenersThan(data, p.plainScanOpeners)) {
-    return;
-  }
+  if (p.nesting != 0) return;
   if (!p.inlineScans) p.inlineScans = std::make_shared<InlineScanMemory>();
   m_ = p.inlineScans.get();
   m_->text = data;
   m_->active = true;
 }
+
 RememberedParagraph::~RememberedParagraph() {
   if (m_ == nullptr) return;
   m_->active = false;
-  m_->facts.forget();
+  if (m_->used) m_->records.forget();
+  m_->used = false;
 }
 
 }  // namespace detail

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tarnwick/markdown.h"
+#include "tarnwick/parser.h"
 #include "tools/tree_dump.h"
 
 int main() {

@@ -9,15 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include "tarnwick/markdown.h"
+#include "tarnwick/parser.h"
 #include "tools/tree_dump.h"
 
 namespace tarnwick::testing {
 
-// The dump of the tree after the block phase alone. `plain` turns off the scan memory.
-inline std::string blockTree(std::string_view md, bool plain = false) {
+// The dump of the tree after the block phase alone.
+inline std::string blockTree(std::string_view md) {
   std::unique_ptr<Markdown> p = New({WithNoExtensions()});
-  p->plainBlockScans = plain;
   p->block(md);
   return dump::Tree(p->doc);
 }

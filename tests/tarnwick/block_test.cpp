@@ -1,14 +1,19 @@
 // Block constructs: the dispatch and paragraphs, headings, HTML blocks, rules, quotes and code,
 // looked at through the tree the block phase builds and through the rendered HTML; the
-// nesting limit; and the scan memory of the HTML-block tests against the plain scans.
+// nesting limit; and the scan memory of the HTML-block tests against the plain scans of
+// plain_scans.h.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "tarnwick/block.h"
 #include "tests/tarnwick/block_fixture.h"
+#include "tests/tarnwick/plain_scans.h"
 
 namespace tarnwick {
 namespace {
@@ -441,8 +446,52 @@ std::string repeat(std::string_view unit, int n) {
   return s;
 }
 
+// `html` as first written, for one block start: every "</" after the opener is tried in turn.
+std::size_t plainHTML(std::string_view data) {
+  static const std::vector<std::string_view> kBlockTags = {
+      "blockquote", "del",   "div",    "dl",         "fieldset", "form",   "h1",     "h2",
+      "h3",         "h4",    "h5",     "h6",         "iframe",   "ins",    "math",   "noscript",
+      "ol",         "pre",   "p",      "script",     "style",    "table",  "ul",     "address",
+      "article",    "aside", "canvas", "figcaption", "figure",   "footer", "header", "hgroup",
+      "main",       "nav",   "output", "progress",   "section",  "video"};
+  if (data.empty() || data[0] != '<') return 0;
+  std::size_t i = 1;
+  while (i < data.size() && std::isalnum(static_cast<unsigned char>(data[i])))
+    ++i;
+  const std::string_view tag = data.substr(1, i - 1);
+  if (std::find(kBlockTags.begin(), kBlockTags.end(), tag) == kBlockTags.end()) {
+    if (std::size_t n = inlineHTMLComment(data); n > 0 && isEmpty(data.substr(n)) > 0)
+      return n + isEmpty(data.substr(n));
+    std::unique_ptr<Markdown> fresh = New({WithNoExtensions()});
+    return htmlHr(*fresh, data, false);
+  }
+  if (tag == "ins" || tag == "del") return 0;
+  auto closes = [tag](std::string_view d) -> std::size_t {
+    const std::size_t close = 2 + tag.size();
+    if (d.size() <= close || d.substr(0, 2) != "</" || d.substr(2, tag.size()) != tag ||
+        d[close] != '>')
+      return 0;
+    std::size_t n = close + 1;
+    const std::size_t blank = isEmpty(d.substr(n));
+    if (blank == 0) return 0;
+    n += blank;
+    if (n >= d.size()) return n;
+    const std::size_t next = isEmpty(d.substr(n));
+    return next > 0 ? n + next : 0;
+  };
+  const std::size_t closer = plain::findCloser(data, tag, closes);
+  return closer == std::string_view::npos ? 0 : closer + closes(data.substr(closer));
+}
+
+// One parser reads `html` at every "<" of md in document order, as the dispatch does at block
+// starts, and each answer must be the plain one.
 void expectSameAsPlain(const std::string& md) {
-  ASSERT_EQ(blockTree(md, false), blockTree(md, true)) << "input: " << testing::dumpEscaped(md);
+  std::unique_ptr<Markdown> p = New({WithNoExtensions()});
+  const std::string_view data = md;
+  for (std::size_t k = data.find('<'); k != std::string_view::npos; k = data.find('<', k + 1)) {
+    ASSERT_EQ(html(*p, data.substr(k), false), plainHTML(data.substr(k)))
+        << "at " << k << " of " << testing::dumpEscaped(md);
+  }
 }
 
 TEST(ScanMemory, FamiliesMatchThePlainScans) {

@@ -90,7 +90,6 @@ const Document kDocuments[] = {
 TEST(Documents, RenderEndToEnd) {
   for (const Document& d : kDocuments) {
     EXPECT_EQ(testing::render(d.md), d.html) << d.name;
-    EXPECT_EQ(testing::render(d.md, true), d.html) << d.name << " (plain scans)";
   }
 }
 

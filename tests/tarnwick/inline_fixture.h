@@ -1,5 +1,5 @@
 // Helpers shared by the inline tests: a one-line form of the inline nodes of a paragraph, so
-// that a table row can hold a whole expected tree, and parsing with or without the scan memory.
+// that a table row can hold a whole expected tree.
 //
 // The form: Text is T'..', Code C'..', HTMLSpan H'..', Hardbreak BR; containers write their
 // children in brackets: Em[..], St[..], Link(dest)[..], Img(dest)[..]. A present title follows
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tarnwick/inline.h"
-#include "tarnwick/markdown.h"
+#include "tarnwick/parser.h"
 #include "tools/tree_dump.h"
 
 namespace tarnwick::testing {
@@ -84,18 +84,9 @@ inline Node* firstTextBlock(Node* doc) {
   return found;
 }
 
-// Plain scans, or the scan memory for every paragraph, however short.
-inline Option plainScans(bool plain) {
-  return [plain](Markdown& p) {
-    p.plainInlineScans = plain;
-    p.rememberScansFrom = 0;
-    p.plainScanOpeners = 0;
-  };
-}
-
 // The inline nodes of the first paragraph or heading of `md`, in the one-line form.
-inline std::string inlines(std::string_view md, bool plain = false) {
-  std::unique_ptr<Markdown> p = New({WithNoExtensions(), plainScans(plain)});
+inline std::string inlines(std::string_view md) {
+  std::unique_ptr<Markdown> p = New({WithNoExtensions()});
   Node* block = firstTextBlock(p->Parse(md));
   std::string out;
   if (block != nullptr) appendInlines(out, block);
@@ -103,8 +94,8 @@ inline std::string inlines(std::string_view md, bool plain = false) {
 }
 
 // The scanner alone on `data`, as the inline phase calls it for one paragraph's content.
-inline std::string scan(std::string_view data, bool plain = false) {
-  std::unique_ptr<Markdown> p = New({WithNoExtensions(), plainScans(plain)});
+inline std::string scan(std::string_view data) {
+  std::unique_ptr<Markdown> p = New({WithNoExtensions()});
   Node* para = p->tree.NewNode(NodeType::Paragraph);
   parseInline(*p, para, data);
   std::string out;
@@ -113,13 +104,13 @@ inline std::string scan(std::string_view data, bool plain = false) {
 }
 
 // The whole tree of `md`, dumped.
-inline std::string tree(std::string_view md, bool plain = false) {
-  std::unique_ptr<Markdown> p = New({WithNoExtensions(), plainScans(plain)});
+inline std::string tree(std::string_view md) {
+  std::unique_ptr<Markdown> p = New({WithNoExtensions()});
   return dump::Tree(p->Parse(md));
 }
 
-inline std::string render(std::string_view md, bool plain = false) {
-  return Run(md, {WithNoExtensions(), plainScans(plain)});
+inline std::string render(std::string_view md) {
+  return Run(md, {WithNoExtensions()});
 }
 
 // A row of a table of paragraphs and the one-line form of their inline nodes.

@@ -1,15 +1,17 @@
-// The inline scan memory must not change a single byte: every tree built with it equals the
-// tree built by the plain scans, on the adversarial families (tests/e2e/pathological) and on
+// The recorded inline scans answer exactly as the plain scans of plain_scans.h do, asked in the
+// order a parse asks (scan_probe.h), on the adversarial families (tests/e2e/pathological) and on
 // random texts made of the inline syntax's pieces.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "inline_fixture.h"
+#include "scan_probe.h"
 #include "tarnwick/inline.h"
 
 namespace tarnwick {
@@ -21,14 +23,13 @@ std::string escaped(std::string_view s) {
   return out;
 }
 
-void expectSameTrees(const std::string& md) {
-  const std::string remembered = testing::tree(md, false);
-  const std::string plain = testing::tree(md, true);
-  if (remembered != plain) {
-    ADD_FAILURE() << "trees differ for input '" << escaped(md) << "'\nwith the scan memory:\n"
-                  << remembered << "plain:\n"
-                  << plain;
-  }
+// Probes para as a parse would; every answer of the recorded scans must be the plain one.
+void expectPlainAnswers(std::string_view para, std::mt19937& rng) {
+  auto pick = [&rng](std::size_t lo, std::size_t hi) {
+    return std::uniform_int_distribution<std::size_t>(lo, hi)(rng);
+  };
+  const std::string m = probe::mismatch(para, pick);
+  EXPECT_EQ(m, "") << "paragraph '" << escaped(para) << "'";
 }
 
 struct FamilyInput {
@@ -76,7 +77,7 @@ std::vector<FamilyInput> families(const std::vector<std::string>& names,
   return out;
 }
 
-TEST(InlineScans, SameTreesOnThePathologicalFamilies) {
+TEST(InlineScans, PlainAnswersOnThePathologicalFamilies) {
   const std::vector<FamilyInput> inputs = families({"baseline_mixed",
                                                     "nested_strong_emph",
                                                     "link_openers_no_closers",
@@ -100,9 +101,10 @@ TEST(InlineScans, SameTreesOnThePathologicalFamilies) {
                                                    {64, 700, 2000, 6000});
   ASSERT_FALSE(inputs.empty()) << "the family generators did not run";
   EXPECT_EQ(inputs.size(), 80u);
+  std::mt19937 rng(5);
   for (const FamilyInput& in : inputs) {
     SCOPED_TRACE(in.name);
-    expectSameTrees(in.bytes);
+    expectPlainAnswers(in.bytes, rng);
   }
 }
 
@@ -182,31 +184,30 @@ std::string randomText(std::mt19937& rng, std::size_t pieces) {
   return md;
 }
 
-TEST(InlineScans, SameTreesOnRandomPieces) {
+TEST(InlineScans, PlainAnswersOnRandomPieces) {
   std::mt19937 rng(20240611);
   std::uniform_int_distribution<std::size_t> length(1, 60);
-  for (int i = 0; i < 6000; ++i)
-    expectSameTrees(randomText(rng, length(rng)));
-  if (HasFailure()) return;
-  for (int i = 0; i < 40; ++i)
-    expectSameTrees(randomText(rng, 2000));
+  for (int i = 0; i < 6000 && !HasFailure(); ++i)
+    expectPlainAnswers(randomText(rng, length(rng)), rng);
+  for (int i = 0; i < 40 && !HasFailure(); ++i)
+    expectPlainAnswers(randomText(rng, 2000), rng);
 }
 
-TEST(InlineScans, SameTreesOnRandomBytes) {
+TEST(InlineScans, PlainAnswersOnRandomBytes) {
   std::mt19937 rng(7);
-  const std::string_view alphabet = "*_`[]()<>!^\\&#;:'\" \n\t-@/.aA";
+  const std::string_view alphabet = "*_`[]()<>!^\\&#;:'\" \n\t-@/.aAxX";
   std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
   std::uniform_int_distribution<std::size_t> length(1, 120);
-  for (int i = 0; i < 6000; ++i) {
-    std::string md = "[a]: /x\n\n";
+  for (int i = 0; i < 6000 && !HasFailure(); ++i) {
+    std::string md;
     for (std::size_t n = length(rng); n > 0; --n)
       md += alphabet[pick(rng)];
-    expectSameTrees(md);
+    expectPlainAnswers(md, rng);
   }
 }
 
-TEST(InlineScans, HandlersOutsideAParseScanPlainly) {
-  // A handler called directly, with no paragraph being parsed, must not use stale facts.
+TEST(InlineScans, HandlersOutsideAParseKeepRecordsOfTheirOwn) {
+  // A handler called directly, with no paragraph being parsed, must not use stale records.
   std::unique_ptr<Markdown> p = New({WithNoExtensions()});
   p->Parse("[a](b `c` *d*");
   const std::string other = "[x](/y)";

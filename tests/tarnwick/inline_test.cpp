@@ -8,7 +8,7 @@
 
 #include "inline_fixture.h"
 #include "tarnwick/inline.h"
-#include "tarnwick/markdown.h"
+#include "tarnwick/parser.h"
 
 namespace tarnwick {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tarnwick/html.h"
-#include "tarnwick/markdown.h"
+#include "tarnwick/parser.h"
 
 namespace tarnwick {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "inline_fixture.h"
-#include "tarnwick/markdown.h"
+#include "tarnwick/parser.h"
 
 namespace tarnwick {
 namespace {
@@ -53,12 +53,12 @@ TEST(IsReference, Forms) {
     std::unique_ptr<Markdown> p = New({WithNoExtensions()});
     EXPECT_EQ(isReference(*p, c.data, 4), c.want);
     ASSERT_EQ(p->refs.size(), 1u);
-    auto it = p->refs.find(std::string(c.key));
-    ASSERT_NE(it, p->refs.end());
-    EXPECT_EQ(it->second.link, c.link);
-    EXPECT_EQ(it->second.title, c.title);
-    EXPECT_EQ(it->second.noteID, 0);
-    EXPECT_FALSE(it->second.hasBlock);
+    const reference* r = p->refs.find(c.key);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->link, c.link);
+    EXPECT_EQ(r->title, c.title);
+    EXPECT_EQ(r->noteID, 0);
+    EXPECT_FALSE(r->hasBlock);
   }
 }
 
@@ -91,8 +91,9 @@ TEST(IsReference, LastDefinitionWins) {
   std::unique_ptr<Markdown> p = New({WithNoExtensions()});
   p->Parse("[Foo]: /a\n\n[x]\n\n[FOO]: /b 'B'\n");
   EXPECT_EQ(p->refs.size(), 1u);
-  EXPECT_EQ(p->refs.at("foo").link, "/b");
-  EXPECT_EQ(p->refs.at("foo").title, "B");
+  ASSERT_NE(p->refs.find("foo"), nullptr);
+  EXPECT_EQ(p->refs.find("foo")->link, "/b");
+  EXPECT_EQ(p->refs.find("foo")->title, "B");
   EXPECT_EQ(testing::render("[foo]\n\n[Foo]: /a\n\n[FOO]: /b 'B'\n"),
             "<p><a href=\"/b\" title=\"B\">foo</a></p>\n");
 }

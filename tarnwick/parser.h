@@ -1,0 +1,95 @@
+// The parser `Markdown`, one per document: its fields, the block and inline state it keeps while
+// it parses, and `New`, which makes one from options. Internal to the engine (and its tests and
+// tools); callers go through `Run` in markdown.h.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "tarnwick/markdown.h"
+#include "tarnwick/node.h"
+#include "tarnwick/references.h"
+
+namespace tarnwick {
+
+// What an inline handler found: the bytes it consumed from its offset (0: nothing starts
+// there) and at most one node.
+struct InlineResult {
+  std::size_t consumed = 0;
+  Node* node = nullptr;
+};
+
+// An inline handler: the whole text being scanned and the offset of the byte that selected it.
+using inlineParser = InlineResult (*)(Markdown& p, std::string_view data, std::size_t offset);
+
+// The parser, one per document.
+struct Markdown {
+  std::shared_ptr<Renderer> renderer;
+  References refs;
+  std::array<inlineParser, 256> inlineCallback{};
+  Extensions extensions = 0;
+  int nesting = 0;
+  int maxNesting = 16;
+  bool insideLink = false;
+  Node* doc = nullptr;
+  Node* tip = nullptr;
+
+  // Owns the nodes and the working buffers (quote and list-item text) that nodes view.
+  Tree tree;
+
+  // --- Block-side scan memory (owned by block.cpp) ---
+  // What the forward scans of the HTML-block tests (a block's closing tag, a comment's "-->")
+  // found, so that the many block starts of one buffer do not each rescan its rest. One slot
+  // per nesting level of `block`, since each level parses one buffer at a time. Entries are
+  // keyed by the buffer's end address, which is sound because the bytes a parser reads stay
+  // alive and unchanged while it lives (its nodes view them).
+  struct blockScanHorizon {
+    const char* end = nullptr;    // end of the scanned buffer; the entry holds only for it
+    const char* from = nullptr;   // the scan looked at every candidate from here on
+    const char* found = nullptr;  // the first match at or after `from`; nullptr: none
+  };
+  struct blockScanLevel {
+    blockScanHorizon comment;
+    std::array<blockScanHorizon, 38> closer;  // one per block tag
+  };
+  std::array<blockScanLevel, 17> blockScans{};
+  // --- end block-side ---
+
+  // --- Inline-side scan memory (owned by inline.cpp) ---
+  // What the inline scans of the paragraph being parsed have seen (bracket matches, the next
+  // closer of each kind, ...), so that an opener that fails does not make the next one rescan
+  // the same bytes. Filled as the scans of each top-level parseInline call walk, dropped when
+  // it returns.
+  std::shared_ptr<struct InlineScanMemory> inlineScans;
+  // When set, a top-level parseInline call hands its block here each time the children it has
+  // appended so far are complete (after each construct and after the closing text), so that
+  // they can be written and let go before the rest of a long paragraph is parsed. The callee
+  // may unlink those children.
+  std::function<void(Node* block)> inlineChildrenDone;
+  // --- end inline-side ---
+
+  // Block phase, then inline phase; returns the Document. Call once. `input` must outlive
+  // the parser.
+  Node* Parse(std::string_view input);
+  // The two phases on their own: the blocks of the whole input, and the inline nodes of every
+  // paragraph and heading below `root`.
+  Node* parseBlocks(std::string_view input);
+  void parseInlines(Node* root);
+
+  // Parses `data` as a sequence of blocks under the tip.
+  void block(std::string_view data);
+  // Attaches a new block below the nearest tip that may hold it; it becomes the tip.
+  Node* addBlock(NodeType typ, std::string_view content);
+  Node* addChild(NodeType typ);
+  Node* addExistingChild(Node* node);
+  // Moves the tip to the parent of `node` (closing it and everything below it).
+  void closeBlock(Node* node);
+};
+
+std::unique_ptr<Markdown> New(const std::vector<Option>& opts);
+
+}  // namespace tarnwick
