@@ -5,6 +5,7 @@
 
 #include <utf8proc.h>
 
+#include "bytewise/ascii.h"
 #include "unitext/utf8.h"
 
 namespace unitext {
@@ -30,7 +31,7 @@ std::string ToLower(std::string_view s) {
     const char b = s[i];
     if (static_cast<unsigned char>(b) < 0x80) {
       // Most text is ASCII: map it here without a table lookup.
-      out.push_back(b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+      out.push_back(bytewise::ToLower(b));
       ++i;
       continue;
     }
