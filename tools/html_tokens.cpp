@@ -11,59 +11,13 @@
 #include <string>
 #include <string_view>
 
-#include "bytewise/utf8.h"
 #include "htmltok/tokenizer.h"
+#include "tools/quote.h"
 
 namespace {
 
-void appendEscapedByte(std::string& out, unsigned char c) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += "\\u00";
-  out += kHex[c >> 4];
-  out += kHex[c & 0xF];
-}
-
 void appendJSONString(std::string& out, std::string_view s) {
-  out += '"';
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x80) {
-      const std::size_t n = bytewise::DecodeFirstUtf8(s.substr(i)).length;
-      if (n == 0) {
-        appendEscapedByte(out, c);
-        ++i;
-      } else {
-        out.append(s.substr(i, n));
-        i += n;
-      }
-      continue;
-    }
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          appendEscapedByte(out, c);
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-    ++i;
-  }
-  out += '"';
+  tools::AppendQuoted(out, s, tools::kJsonString);
 }
 
 void appendTag(std::string& out, std::string_view type, const htmltok::Token& t) {
