@@ -56,9 +56,12 @@ constexpr bool IsPrint(char c) {
 }
 
 // The URL standard's "C0 control or space" (0x00 to 0x20), which a browser strips from both
-// ends of a URL before it reads the scheme.
+// ends of a URL, and its "ASCII tab or newline", which it then removes from anywhere in it.
 constexpr bool IsC0ControlOrSpace(char c) {
   return static_cast<unsigned char>(c) <= 0x20;
+}
+constexpr bool IsTabOrNewline(char c) {
+  return c == '\t' || c == '\n' || c == '\r';
 }
 
 constexpr bool IsSpaceOrTab(char c) {

@@ -97,7 +97,7 @@ std::string schemeAsBrowserReads(std::string_view url) {
     url.remove_suffix(1);
   std::string scheme;
   for (char c : url) {
-    if (c == '\t' || c == '\n' || c == '\r') continue;
+    if (bytewise::IsTabOrNewline(c)) continue;
     if (c == ':') return scheme;
     if (scheme.empty() ? !bytewise::IsAlpha(c) : !isSchemeByte(c)) return "";
     scheme += bytewise::ToLower(c);

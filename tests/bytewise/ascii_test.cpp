@@ -77,9 +77,12 @@ TEST(BytewiseAscii, WhiteSpaceSetsHoldExactlyTheirBytes) {
   }
 }
 
-TEST(BytewiseAscii, C0ControlOrSpaceIsEveryByteUpToSpace) {
-  for (int b = 0; b < 256; ++b)
-    EXPECT_EQ(IsC0ControlOrSpace(static_cast<char>(b)), b <= 0x20) << b;
+TEST(BytewiseAscii, UrlStrippingSets) {
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    EXPECT_EQ(IsC0ControlOrSpace(c), b <= 0x20) << b;
+    EXPECT_EQ(IsTabOrNewline(c), b == 0x09 || b == 0x0A || b == 0x0D) << b;
+  }
 }
 
 // Tables built at compile time rely on these being constant expressions.
