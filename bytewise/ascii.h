@@ -5,8 +5,8 @@
 // White space differs between the formats the project reads, so each set has its own name:
 //   IsSpaceOrTab     space, tab: the indentation and blank-line bytes of Markdown.
 //   IsCSpace         space, tab, line feed, vertical tab, form feed, carriage return: the six
-//                    bytes of the C library's isspace in the "C" locale, which the Markdown
-//                    inline rules were written against.
+//                    bytes of the C library's isspace in the "C" locale, the white space the
+//                    Markdown inline rules test for.
 //   IsHtmlSpace      space, tab, line feed, form feed, carriage return: the HTML standard's
 //                    ASCII white space, which its tokenizer splits on. RE2's \s is the same
 //                    five bytes, so the sanitiser's ASCII matchers use it too.
