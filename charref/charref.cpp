@@ -5,11 +5,13 @@
 
 #include <cstdint>
 
+#include "bytewise/ascii.h"
 #include "charref/entities.h"
 
 namespace charref {
 namespace {
 
+using bytewise::IsAlnum;
 using detail::Entity;
 using detail::FindEntity;
 using detail::FindLegacyPrefix;
@@ -52,17 +54,10 @@ constexpr char32_t kWindows1252[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 0x98-0x9F
 };
 
-bool IsAsciiAlnum(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // The digit's value in base 10 or 16, or -1 when `c` is no digit of that base.
 int DigitValue(char c, bool hex) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (!hex) return -1;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  if (bytewise::IsDigit(c)) return c - '0';
+  return hex ? bytewise::HexValue(c) : -1;
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -118,7 +113,7 @@ std::size_t DecodeNamed(std::string& out, std::string_view s, Mode mode) {
   // after "&" can match, and never more of it than the longest name: a longer run costs no
   // more than that.
   std::size_t run = 0;
-  while (run < rest.size() && run < kMaxNameLength && IsAsciiAlnum(rest[run]))
+  while (run < rest.size() && run < kMaxNameLength && IsAlnum(rest[run]))
     ++run;
   if (run < rest.size() && rest[run] == ';') {
     if (const Entity* e = FindEntity(rest.substr(0, run + 1))) {
@@ -132,8 +127,7 @@ std::size_t DecodeNamed(std::string& out, std::string_view s, Mode mode) {
   const std::size_t len = std::string_view(e->name).size();
   // In attribute values such a name running into more of a word, or into "=", is kept as
   // written: it is far more often part of a URL's query than a reference.
-  if (mode == Mode::Attribute && len < rest.size() &&
-      (IsAsciiAlnum(rest[len]) || rest[len] == '=')) {
+  if (mode == Mode::Attribute && len < rest.size() && (IsAlnum(rest[len]) || rest[len] == '=')) {
     return 0;
   }
   out += e->value;
@@ -145,7 +139,7 @@ std::size_t DecodeNamed(std::string& out, std::string_view s, Mode mode) {
 std::size_t DecodeOne(std::string& out, std::string_view s, Mode mode) {
   if (s.size() < 2 || s[0] != '&') return 0;
   if (s[1] == '#') return DecodeNumeric(out, s);
-  if (IsAsciiAlnum(s[1])) return DecodeNamed(out, s, mode);
+  if (IsAlnum(s[1])) return DecodeNamed(out, s, mode);
   return 0;
 }
 

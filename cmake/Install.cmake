@@ -33,7 +33,10 @@ foreach(entry IN LISTS PW_LIBRARIES)
           DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endforeach()
 
-install(TARGETS ${pw_installed_targets} pw_options EXPORT pagewright_keywardenTargets
+# bytewise is header-only: no archive, and no pkg-config file of its own (the include folder
+# that every library's file names holds its headers). Its target is exported so that the
+# libraries that link it can be imported.
+install(TARGETS ${pw_installed_targets} bytewise pw_options EXPORT pagewright_keywardenTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})

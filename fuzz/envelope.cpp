@@ -1,5 +1,6 @@
 // The request envelope decoder: any bytes give a record, and an error message is a short line of
 // printable ASCII, so that whatever the input held cannot reach the log through it.
+#include "bytewise/ascii.h"
 #include "fuzz/target.h"
 #include "types/types.h"
 
@@ -10,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::size_t kLongestMessage = 200;
   if (r.err->size() > kLongestMessage) fuzz::fail("a long error message", *r.err);
   for (char c : *r.err) {
-    if (c < 0x20 || c > 0x7E) fuzz::fail("an error message with a byte outside printable ASCII");
+    if (!bytewise::IsPrint(c)) fuzz::fail("an error message with a byte outside printable ASCII");
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "bytewise/ascii.h"
 #include "fuzz/target.h"
 #include "htmltok/tokenizer.h"
 #include "urlref/url.h"
@@ -18,12 +19,8 @@ using htmltok::TokenType;
 using scourwell::attrTable;
 using scourwell::Policy;
 
-bool isAlpha(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 bool isSchemeByte(char c) {
-  return isAlpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+  return bytewise::IsAlnum(c) || c == '+' || c == '-' || c == '.';
 }
 
 bool isLinkElement(std::string_view element) {
@@ -94,16 +91,16 @@ void checkTag(const Policy& policy, const Token& t) {
 }  // namespace
 
 std::string schemeAsBrowserReads(std::string_view url) {
-  while (!url.empty() && static_cast<unsigned char>(url.front()) <= 0x20)
+  while (!url.empty() && bytewise::IsC0ControlOrSpace(url.front()))
     url.remove_prefix(1);
-  while (!url.empty() && static_cast<unsigned char>(url.back()) <= 0x20)
+  while (!url.empty() && bytewise::IsC0ControlOrSpace(url.back()))
     url.remove_suffix(1);
   std::string scheme;
   for (char c : url) {
-    if (c == '\t' || c == '\n' || c == '\r') continue;
+    if (bytewise::IsTabOrNewline(c)) continue;
     if (c == ':') return scheme;
-    if (scheme.empty() ? !isAlpha(c) : !isSchemeByte(c)) return "";
-    scheme += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    if (scheme.empty() ? !bytewise::IsAlpha(c) : !isSchemeByte(c)) return "";
+    scheme += bytewise::ToLower(c);
   }
   return "";
 }

@@ -12,6 +12,9 @@ namespace htmltok::detail {
 
 namespace {
 
+using bytewise::IsAlpha;
+using bytewise::IsHtmlSpace;
+
 constexpr std::array<RawElement, 10> kRawElements = {{
     {"iframe", RawKind::RawText},
     {"noembed", RawKind::RawText},
@@ -31,7 +34,7 @@ constexpr std::string_view kScript = "script";
 bool endTagAt(std::string_view s, std::size_t at, std::string_view name) {
   const std::size_t after = at + 2 + name.size();
   return after < s.size() && s[at + 1] == '/' && StartsWithFolded(s.substr(at + 2), name) &&
-         (IsSpace(s[after]) || s[after] == '/' || s[after] == '>');
+         (IsHtmlSpace(s[after]) || s[after] == '/' || s[after] == '>');
 }
 
 // The ASCII letters starting at `from`: where they end, and whether they spell "script".
@@ -48,7 +51,7 @@ Letters lettersAt(std::string_view s, std::size_t from) {
 }
 
 bool endsDoubleEscape(char c) {
-  return IsSpace(c) || c == '/' || c == '>';
+  return IsHtmlSpace(c) || c == '/' || c == '>';
 }
 
 // The script-data states, folded: the escape states are told apart only by `state`, and the

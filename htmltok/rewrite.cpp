@@ -57,7 +57,7 @@ bool Rewrite(std::string_view s, Rule rule, std::string& out) {
       if (n == 0) out += '&';
       i += n == 0 ? 1 : n;
     } else {
-      out += LowerAscii(c);
+      out += bytewise::ToLower(c);
       ++i;
     }
     std::size_t run = i;

@@ -1,10 +1,12 @@
-// Byte classes of the tokenizer and the rewriting of the spans it delivers: line ends, NUL,
-// character references and ASCII case. A span that needs none of it is not copied.
+// The rewriting of the spans the tokenizer delivers: line ends, NUL, character references and
+// ASCII case. A span that needs none of it is not copied.
 #pragma once
 
 #include <array>
 #include <string>
 #include <string_view>
+
+#include "bytewise/ascii.h"
 
 namespace htmltok::detail {
 
@@ -27,8 +29,8 @@ constexpr bool Decodes(Rule r) {
 constexpr ByteSet BytesRewrittenBy(Rule r) {
   ByteSet s{};
   if (r == Rule::Name) {
-    for (int c = 'A'; c <= 'Z'; ++c)
-      s[c] = true;
+    for (int c = 0; c < 256; ++c)
+      s[c] = bytewise::IsUpper(static_cast<char>(c));
   } else {
     s['\r'] = true;
   }
@@ -55,25 +57,11 @@ inline std::string_view Rewritten(std::string_view span, Rule rule, std::string&
   return Rewrite(span, rule, out) ? std::string_view(out) : span;
 }
 
-// The standard's white space after line ends are normalised; a carriage return counts too
-// because it becomes a line feed.
-inline bool IsSpace(char c) {
-  return c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\r';
-}
-
-inline bool IsAlpha(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-inline char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
 // Whether `s` starts with `lower` (lower-case ASCII) when A-Z in `s` are folded.
 inline bool StartsWithFolded(std::string_view s, std::string_view lower) {
   if (s.size() < lower.size()) return false;
   for (std::size_t i = 0; i < lower.size(); ++i)
-    if (LowerAscii(s[i]) != lower[i]) return false;
+    if (bytewise::ToLower(s[i]) != lower[i]) return false;
   return true;
 }
 

@@ -13,7 +13,7 @@
 
 namespace htmltok {
 
-using detail::IsSpace;
+using bytewise::IsHtmlSpace;
 using detail::Rule;
 
 namespace {
@@ -92,7 +92,7 @@ const Token& Tokenizer::fullTag(std::size_t nameStart, std::size_t i, bool rewri
   // The before-attribute-name state. A "/" leads through the self-closing state back here
   // whatever follows it; whether the tag closes self-closing is read off the byte before ">".
   while (input_[i] != '>') {
-    while (i < n && (IsSpace(input_[i]) || input_[i] == '/'))
+    while (i < n && (IsHtmlSpace(input_[i]) || input_[i] == '/'))
       ++i;
     if (i == n) return endOfInput();
     if (input_[i] == '>') break;
@@ -113,7 +113,7 @@ std::size_t Tokenizer::attribute(std::size_t i, bool keep) {
   const scannedName scanned = scanName(input_, i + 1, kEndsKey);
   const std::size_t keyEnd = scanned.end;
   i = keyEnd;
-  while (i < n && IsSpace(input_[i]))
+  while (i < n && IsHtmlSpace(input_[i]))
     ++i;
   if (i == n) return n;
   std::string_view val;
@@ -134,7 +134,7 @@ std::size_t Tokenizer::attribute(std::size_t i, bool keep) {
 // offset after it, or the input's size when the input ends in the value.
 std::size_t Tokenizer::attributeValue(std::size_t i, std::string_view& val, bool keep) {
   const std::size_t n = input_.size();
-  while (i < n && IsSpace(input_[i]))
+  while (i < n && IsHtmlSpace(input_[i]))
     ++i;
   if (i == n) return n;
   std::string_view span;
@@ -148,7 +148,7 @@ std::size_t Tokenizer::attributeValue(std::size_t i, std::string_view& val, bool
     i = end + 1;
   } else if (q != '>') {
     const std::size_t start = i;
-    while (i < n && !IsSpace(input_[i]) && input_[i] != '>')
+    while (i < n && !IsHtmlSpace(input_[i]) && input_[i] != '>')
       ++i;
     if (i == n) return n;
     span = input_.substr(start, i - start);

@@ -12,8 +12,10 @@
 
 namespace htmltok {
 
-using detail::IsAlpha;
-using detail::IsSpace;
+using bytewise::IsAlpha;
+// The standard's white space, read before line ends are normalised: a carriage return counts
+// too, because it becomes a line feed.
+using bytewise::IsHtmlSpace;
 using detail::Rewritten;
 using detail::Rule;
 
@@ -181,10 +183,10 @@ const Token& Tokenizer::bogusComment(std::size_t from) {
 const Token& Tokenizer::doctype() {
   const std::size_t gt = find(input_, '>', pos_ + 2 + kDoctype.size());
   std::size_t name = pos_ + 2 + kDoctype.size();
-  while (name < gt && IsSpace(input_[name]))
+  while (name < gt && IsHtmlSpace(input_[name]))
     ++name;
   std::size_t nameEnd = name;
-  while (nameEnd < gt && !IsSpace(input_[nameEnd]))
+  while (nameEnd < gt && !IsHtmlSpace(input_[nameEnd]))
     ++nameEnd;
   pos_ = gt == input_.size() ? gt : gt + 1;
   token_.Type = TokenType::Doctype;

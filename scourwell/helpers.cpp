@@ -1,6 +1,8 @@
 // The rule bundles and their own value patterns.
 #include "scourwell/helpers.h"
 
+#include "bytewise/ascii.h"
+
 namespace scourwell {
 
 namespace {
@@ -8,13 +10,13 @@ namespace {
 // "[a-zA-Z]{2,20}", unanchored: two ASCII letters in a row anywhere.
 bool matchLang(std::string_view v) {
   for (std::size_t i = 0; i + 1 < v.size(); ++i) {
-    if (ascii::isAlpha(v[i]) && ascii::isAlpha(v[i + 1])) return true;
+    if (bytewise::IsAlpha(v[i]) && bytewise::IsAlpha(v[i + 1])) return true;
   }
   return false;
 }
 
 bool isIDByte(char c) {
-  return ascii::isAlnum(c) || c == ':' || c == '-' || c == '_' || c == '.';
+  return bytewise::IsAlnum(c) || c == ':' || c == '-' || c == '_' || c == '.';
 }
 
 // "[a-zA-Z0-9\:\-_\.]+", unanchored: one such byte anywhere.

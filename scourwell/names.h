@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "bytewise/hash.h"
+
 namespace scourwell {
 
 // The first eight bytes of a name as one word, zero-padded.
@@ -36,9 +38,10 @@ constexpr std::uint64_t headOf(std::string_view s) {
   return w;
 }
 
-// A name's hash from its length and first eight bytes (Fibonacci hashing of the two).
+// A name's hash from its length and first eight bytes: Fibonacci hashing of the two, the top
+// half of the product, of which the index keeps as many low bits as it needs.
 constexpr std::size_t hashOf(std::uint64_t head, std::size_t size) {
-  return static_cast<std::size_t>(((head ^ size) * 0x9E3779B97F4A7C15ull) >> 32);
+  return bytewise::FibonacciHash(head ^ size, 32);
 }
 
 // Names are a few bytes long: comparing them in line costs less than a call to memcmp.

@@ -1,8 +1,9 @@
-// Lazy compilation and dispatch of value patterns, and the byte tests and searches of the ASCII
-// matchers.
+// Lazy compilation and dispatch of value patterns, and the searches of the ASCII matchers.
 #include "scourwell/pattern.h"
 
 #include <re2/re2.h>
+
+#include "bytewise/ascii.h"
 
 namespace scourwell {
 
@@ -44,7 +45,7 @@ namespace ascii {
 bool equalFold(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
+    if (bytewise::ToLower(a[i]) != bytewise::ToLower(b[i])) return false;
   }
   return true;
 }

@@ -59,26 +59,10 @@ class Pattern {
   mutable std::atomic<re2::RE2*> re_{nullptr};
 };
 
-// Byte classes and small searches for the ASCII matchers. They mirror RE2's classes on ASCII:
-// \p{L} is a letter, \p{N} a digit, \s one of tab, line feed, form feed, carriage return and
-// space; "(?i)" folds A-Z onto a-z and nothing else within ASCII.
+// Small searches for the ASCII matchers. On ASCII, RE2's classes are those of bytewise/ascii.h:
+// \p{L} is IsAlpha, \p{N} IsDigit, \s IsHtmlSpace (tab, line feed, form feed, carriage return
+// and space); "(?i)" folds A-Z onto a-z and nothing else within ASCII.
 namespace ascii {
-
-constexpr bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-constexpr bool isAlpha(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-constexpr bool isAlnum(char c) {
-  return isDigit(c) || isAlpha(c);
-}
-constexpr bool isSpace(char c) {
-  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
-constexpr char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
 
 // True when the whole of `s` is made of bytes that satisfy `pred`.
 template <class Pred>

@@ -1,6 +1,7 @@
 // UGCPolicy and the value patterns only it uses.
 #include "scourwell/policies.h"
 
+#include "bytewise/ascii.h"
 #include "scourwell/helpers.h"
 
 namespace scourwell {
@@ -8,7 +9,7 @@ namespace scourwell {
 namespace {
 
 bool isNameByte(char c) {
-  return ascii::isAlnum(c) || c == '_' || c == '-';
+  return bytewise::IsAlnum(c) || c == '_' || c == '-';
 }
 
 // "(?i)^(|open)$"
@@ -28,7 +29,7 @@ bool matchCoords(std::string_view v) {
   for (;;) {
     const std::size_t comma = v.find(',', start);
     const std::string_view run = v.substr(start, comma - start);
-    if (run.empty() || !ascii::allOf(run, ascii::isDigit)) return false;
+    if (run.empty() || !ascii::allOf(run, bytewise::IsDigit)) return false;
     ++runs;
     if (comma == std::string_view::npos) return runs >= 2;
     start = comma + 1;

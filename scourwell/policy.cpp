@@ -2,17 +2,19 @@
 // with their ASCII matchers.
 #include "scourwell/policy.h"
 
+#include "bytewise/ascii.h"
+
 namespace scourwell {
 
-using ascii::isAlnum;
-using ascii::isDigit;
 using ascii::isOneOfFold;
-using ascii::isSpace;
+using bytewise::IsAlnum;
+using bytewise::IsDigit;
+using bytewise::IsHtmlSpace;
 
 std::string lowerASCII(std::string_view s) {
   std::string out(s);
   for (char& c : out)
-    c = ascii::lower(c);
+    c = bytewise::ToLower(c);
   return out;
 }
 
@@ -22,7 +24,7 @@ namespace {
 // always do; else its lower-cased copy, kept in `buf`. Building UGCPolicy takes 82,800
 // instructions so, 100,100 when every name is copied (callgrind).
 std::string_view lowered(std::string_view name, std::string& buf) {
-  if (ascii::allOf(name, [](char c) { return c < 'A' || c > 'Z'; })) return name;
+  if (ascii::allOf(name, [](char c) { return !bytewise::IsUpper(c); })) return name;
   buf = lowerASCII(name);
   return buf;
 }
@@ -132,7 +134,7 @@ Policy NewPolicy() {
 namespace {
 
 bool digitsAt(std::string_view s, std::size_t pos, std::size_t n) {
-  return s.size() >= pos + n && ascii::allOf(s.substr(pos, n), isDigit);
+  return s.size() >= pos + n && ascii::allOf(s.substr(pos, n), IsDigit);
 }
 
 bool matchCellAlign(std::string_view v) {
@@ -153,7 +155,7 @@ bool matchImageAlign(std::string_view v) {
 }
 
 bool matchInteger(std::string_view v) {
-  return !v.empty() && ascii::allOf(v, isDigit);
+  return !v.empty() && ascii::allOf(v, IsDigit);
 }
 
 // Z?([\+-][0-9]{2}:[0-9]{2})?$
@@ -198,7 +200,7 @@ bool matchListType(std::string_view v) {
 }
 
 bool isTokenByte(char c) {
-  return isSpace(c) || isAlnum(c) || c == '_' || c == '-';
+  return IsHtmlSpace(c) || IsAlnum(c) || c == '_' || c == '-';
 }
 
 bool matchSpaceSeparatedTokens(std::string_view v) {
@@ -211,7 +213,7 @@ bool matchNumber(std::string_view v) {
   std::size_t i = 0;
   const auto skipDigits = [&] {
     const std::size_t from = i;
-    while (i < v.size() && isDigit(v[i]))
+    while (i < v.size() && IsDigit(v[i]))
       ++i;
     return i - from;
   };
@@ -252,7 +254,7 @@ bool isParagraphByte(char c) {
     case ')':
       return true;
     default:
-      return isAlnum(c) || isSpace(c);
+      return IsAlnum(c) || IsHtmlSpace(c);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <utility>
 
+#include "bytewise/ascii.h"
 #include "htmltok/tokenizer.h"
 #include "scourwell/output.h"
 #include "unitext/unitext.h"
@@ -102,13 +103,13 @@ bool isSpaceTabOrLineFeed(char c) {
 }
 
 bool isPlainURLByte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+  return bytewise::IsLower(c) || bytewise::IsDigit(c) || c == '-' || c == '.' || c == '_' ||
          c == '~';
 }
 
 bool isPlainPath(std::string_view path) {
   for (char c : path) {
-    if (!isPlainURLByte(c) && c != '/' && !(c >= 'A' && c <= 'Z')) return false;
+    if (!isPlainURLByte(c) && c != '/' && !bytewise::IsUpper(c)) return false;
   }
   return true;
 }
@@ -123,7 +124,7 @@ std::optional<std::string_view> plainURLScheme(std::string_view url) {
     return isPlainPath(url) ? std::optional<std::string_view>(std::string_view()) : std::nullopt;
   }
   std::size_t i = 0;
-  while (i < url.size() && url[i] >= 'a' && url[i] <= 'z')
+  while (i < url.size() && bytewise::IsLower(url[i]))
     ++i;
   if (i == 0 || url.substr(i, 3) != "://") return std::nullopt;
   const std::string_view scheme = url.substr(0, i);

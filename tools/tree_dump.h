@@ -14,47 +14,18 @@
 #include <string_view>
 
 #include "tarnwick/node.h"
+#include "tools/quote.h"
 
 namespace tarnwick::dump {
 
-// Appends `s` with \n \t \r \\ \' and other control bytes (below 0x20, and 0x7f) escaped;
-// bytes from 0x80 up pass unchanged, so UTF-8 text stays readable.
+// The tree dump's quoting (tools/quote.h): single quotes, control bytes as \xNN, bytes from
+// 0x80 up unchanged. The engine's tests use these too.
 inline void appendEscaped(std::string& out, std::string_view s) {
-  for (char c : s) {
-    switch (c) {
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\'':
-        out += "\\'";
-        break;
-      default: {
-        auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7f) {
-          char hex[5];
-          std::snprintf(hex, sizeof hex, "\\x%02x", b);
-          out += hex;
-        } else {
-          out += c;
-        }
-      }
-    }
-  }
+  tools::AppendEscaped(out, s, tools::kTreeText);
 }
 
 inline void appendQuoted(std::string& out, std::string_view s) {
-  out += '\'';
-  appendEscaped(out, s);
-  out += '\'';
+  tools::AppendQuoted(out, s, tools::kTreeText);
 }
 
 inline void appendFlags(std::string& out, ListType flags) {

@@ -5,8 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <utility>
 
+#include "bytewise/ascii.h"
 #include "types/base64.h"
 
 namespace types {
@@ -19,10 +21,6 @@ constexpr std::string_view kPrefix = "decoding the request envelope: ";
 // How a member name matches a field's JSON name; a higher rank wins.
 enum Rank : int { kNoMatch = 0, kFoldMatch = 1, kExactMatch = 2 };
 
-char asciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // ASCII case folding is enough: no letter of "header", "body" or "raw" has a case partner
 // outside ASCII (as the Kelvin sign has for "k" and the long s for "s"), so Unicode simple case
 // folding would match exactly the same names.
@@ -30,7 +28,7 @@ Rank matchName(std::string_view key, std::string_view field) {
   if (key == field) return kExactMatch;
   if (key.size() != field.size()) return kNoMatch;
   for (std::size_t i = 0; i < key.size(); ++i) {
-    if (asciiLower(key[i]) != field[i]) return kNoMatch;
+    if (bytewise::ToLower(key[i]) != field[i]) return kNoMatch;
   }
   return kFoldMatch;
 }
@@ -347,7 +345,7 @@ void EnvelopeDecoder::commitRaw(std::string&& raw) {
 }
 
 bool onlyWhiteSpace(std::string_view data) {
-  return data.find_first_not_of(" \t\r\n") == std::string_view::npos;
+  return std::all_of(data.begin(), data.end(), bytewise::IsJsonSpace);
 }
 
 }  // namespace

@@ -5,13 +5,15 @@
 
 #include <utf8proc.h>
 
-#include "unitext/utf8.h"
+#include "bytewise/ascii.h"
+#include "bytewise/utf8.h"
 
 namespace unitext {
 namespace {
 
-using detail::DecodeFirst;
-using detail::DecodeLast;
+using bytewise::DecodeFirstUtf8;
+using bytewise::DecodeLastUtf8;
+using bytewise::Utf8Decoded;
 
 void AppendLower(std::string& out, char32_t c) {
   utf8proc_uint8_t buf[4];
@@ -30,11 +32,11 @@ std::string ToLower(std::string_view s) {
     const char b = s[i];
     if (static_cast<unsigned char>(b) < 0x80) {
       // Most text is ASCII: map it here without a table lookup.
-      out.push_back(b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+      out.push_back(bytewise::ToLower(b));
       ++i;
       continue;
     }
-    const detail::Decoded d = DecodeFirst(s.substr(i));
+    const Utf8Decoded d = DecodeFirstUtf8(s.substr(i));
     if (d.length == 0) {
       out.push_back(b);
       ++i;
@@ -70,12 +72,12 @@ bool IsSpace(char32_t c) {
 
 std::string_view TrimSpace(std::string_view s) {
   // Bytes that are not UTF-8 are never white space, so they end the trim.
-  for (detail::Decoded d = DecodeFirst(s); d.length != 0 && IsSpace(d.code_point);
-       d = DecodeFirst(s)) {
+  for (Utf8Decoded d = DecodeFirstUtf8(s); d.length != 0 && IsSpace(d.code_point);
+       d = DecodeFirstUtf8(s)) {
     s.remove_prefix(d.length);
   }
-  for (detail::Decoded d = DecodeLast(s); d.length != 0 && IsSpace(d.code_point);
-       d = DecodeLast(s)) {
+  for (Utf8Decoded d = DecodeLastUtf8(s); d.length != 0 && IsSpace(d.code_point);
+       d = DecodeLastUtf8(s)) {
     s.remove_suffix(d.length);
   }
   return s;

@@ -3,22 +3,23 @@
 // into the decoded host that a later reader would split on.
 #include "urlref/host.h"
 
+#include "bytewise/ascii.h"
 #include "urlref/percent.h"
 
 namespace urlref {
 
 namespace {
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
+using bytewise::HexValue;
+using bytewise::IsDigit;
+using bytewise::IsHexDigit;
 
 // ":" and digits, or nothing.
 bool isValidOptionalPort(std::string_view s) {
   if (s.empty()) return true;
   if (s[0] != ':') return false;
   for (std::size_t i = 1; i < s.size(); ++i) {
-    if (!isDigit(s[i])) return false;
+    if (!IsDigit(s[i])) return false;
   }
   return true;
 }
@@ -56,7 +57,7 @@ bool isUnreservedByte(unsigned char b) {
 bool isIPvFuture(std::string_view s) {
   if (s.empty() || (s[0] != 'v' && s[0] != 'V')) return false;
   std::size_t i = 1;
-  while (i < s.size() && IsHex(s[i]))
+  while (i < s.size() && IsHexDigit(s[i]))
     ++i;
   if (i == 1 || i >= s.size() || s[i] != '.') return false;
   if (++i == s.size()) return false;
@@ -85,7 +86,7 @@ bool appendIPLiteral(std::string& out, std::string_view lit) {
 // One piece of 1 to 4 hex digits starting at s[i]; returns its end or npos.
 std::size_t h16End(std::string_view s, std::size_t i) {
   std::size_t j = i;
-  while (j < s.size() && j - i < 4 && IsHex(s[j]))
+  while (j < s.size() && j - i < 4 && IsHexDigit(s[j]))
     ++j;
   return j == i ? std::string_view::npos : j;
 }
@@ -97,7 +98,7 @@ bool IsIPv4Address(std::string_view s) {
   std::size_t i = 0;
   while (true) {
     std::size_t j = i;
-    while (j < s.size() && isDigit(s[j]) && j - i < 3)
+    while (j < s.size() && IsDigit(s[j]) && j - i < 3)
       ++j;
     std::size_t len = j - i;
     if (len == 0 || (len > 1 && s[i] == '0')) return false;

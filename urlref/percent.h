@@ -29,10 +29,6 @@ enum ByteClass : std::uint16_t {
 // True when byte `c` belongs to every class in `classes`.
 bool InClass(unsigned char c, std::uint16_t classes);
 
-// True for an ASCII hexadecimal digit; HexValue gives its value (0 for any other byte).
-bool IsHex(char c);
-int HexValue(char c);
-
 // True when s[i] starts a valid escape: "%" and two hexadecimal digits inside `s`.
 bool ValidEscapeAt(std::string_view s, std::size_t i);
 

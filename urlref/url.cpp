@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "bytewise/ascii.h"
 #include "urlref/host.h"
 #include "urlref/percent.h"
 
@@ -10,18 +11,12 @@ namespace urlref {
 
 namespace {
 
+using bytewise::IsAlpha;
+
 constexpr auto npos = std::string_view::npos;
 
-bool isAlpha(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 bool isSchemeTail(char c) {
-  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-}
-
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return bytewise::IsDigit(c) || c == '+' || c == '-' || c == '.';
 }
 
 enum class SchemeResult { None, Found, Invalid };
@@ -31,7 +26,7 @@ enum class SchemeResult { None, Found, Invalid };
 SchemeResult splitScheme(std::string_view& rest, std::string& scheme) {
   for (std::size_t i = 0; i < rest.size(); ++i) {
     char c = rest[i];
-    if (isAlpha(c)) continue;
+    if (IsAlpha(c)) continue;
     if (isSchemeTail(c)) {
       if (i == 0) return SchemeResult::None;
       continue;
@@ -39,7 +34,7 @@ SchemeResult splitScheme(std::string_view& rest, std::string& scheme) {
     if (c != ':') return SchemeResult::None;
     if (i == 0) return SchemeResult::Invalid;
     for (char s : rest.substr(0, i))
-      scheme.push_back(lower(s));
+      scheme.push_back(bytewise::ToLower(s));
     rest.remove_prefix(i + 1);
     return SchemeResult::Found;
   }

@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bytewise/ascii.h"
 #include "htmltok/tokenizer.h"
 
 namespace {
@@ -266,8 +267,7 @@ Element elementFor(const std::string& state, const json& test, std::string_view 
     return {last, {}};
   }
   std::string lower(input);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(lower.begin(), lower.end(), lower.begin(), bytewise::ToLower);
   for (const std::string& el : elements)
     if (lower.find("</" + el) == std::string::npos) return {el, {}};
   return {{}, kNoEndTag};

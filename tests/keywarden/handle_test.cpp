@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bytewise/ascii.h"
 #include "keywarden/handler.h"
 #include "keywarden/keycheck.h"
 #include "keywarden/logline.h"
@@ -284,7 +285,7 @@ void expectStampIn(const char* zone, long offset) {
   ASSERT_EQ(line.size(), shape.size()) << line;
   for (std::size_t i = 0; i < shape.size(); ++i) {
     if (shape[i] == 'd') {
-      EXPECT_TRUE(line[i] >= '0' && line[i] <= '9') << line;
+      EXPECT_TRUE(bytewise::IsDigit(line[i])) << line;
     } else {
       EXPECT_EQ(line[i], shape[i]) << line;
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bytewise/ascii.h"
 #include "scourwell/policies.h"
 #include "scourwell/sanitize.h"
 
@@ -153,7 +154,7 @@ std::vector<std::string> wordsOf(std::string_view source) {
   std::vector<std::string> words;
   std::string w;
   for (char c : source) {
-    if (ascii::isAlnum(c)) {
+    if (bytewise::IsAlnum(c)) {
       w += c;
     } else if (!w.empty()) {
       words.push_back(w);
@@ -209,7 +210,8 @@ class generator {
 
   std::string flipCase(std::string s) {
     for (char& c : s) {
-      if (ascii::isAlpha(c) && pick(2) == 0) c = static_cast<char>(c ^ 0x20);
+      if (bytewise::IsAlpha(c) && pick(2) == 0)
+        c = bytewise::IsUpper(c) ? bytewise::ToLower(c) : bytewise::ToUpper(c);
     }
     return s;
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "bytewise/ascii.h"
 #include "urlref/url.h"
 
 namespace urlref {
@@ -107,7 +108,7 @@ std::string randomText(std::mt19937& rng) {
 
 bool printableASCII(std::string_view s) {
   for (char c : s) {
-    if (c <= ' ' || c >= 0x7f) return false;
+    if (!bytewise::IsPrint(c) || c == ' ') return false;
   }
   return true;
 }

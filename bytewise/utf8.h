@@ -1,24 +1,25 @@
-// Strict UTF-8 decoding of one code point at either end of a byte string. Internal to
-// unitext. Only shortest forms of Unicode scalar values count: overlong forms, surrogates,
-// values past U+10FFFF and truncated or broken sequences are not UTF-8 here.
+// Strict UTF-8 decoding of one code point at either end of a byte string, shared by the
+// Unicode helpers and the debugging tools so that both call the same bytes invalid. Only
+// shortest forms of Unicode scalar values count: overlong forms, surrogates, values past
+// U+10FFFF and truncated or broken sequences are not UTF-8 here.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
-namespace unitext::detail {
+namespace bytewise {
 
-struct Decoded {
+struct Utf8Decoded {
   char32_t code_point = 0;
   std::size_t length = 0;  // bytes used; 0 when no valid sequence is there
 };
 
-constexpr bool IsContinuation(char c) {
+constexpr bool IsUtf8Continuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
 // The code point that `s` starts with.
-constexpr Decoded DecodeFirst(std::string_view s) {
+constexpr Utf8Decoded DecodeFirstUtf8(std::string_view s) {
   if (s.empty()) return {};
   const auto lead = static_cast<unsigned char>(s[0]);
   if (lead < 0x80) return {lead, 1};
@@ -39,7 +40,7 @@ constexpr Decoded DecodeFirst(std::string_view s) {
   }
   if (s.size() < length) return {};
   for (std::size_t i = 1; i < length; ++i) {
-    if (!IsContinuation(s[i])) return {};
+    if (!IsUtf8Continuation(s[i])) return {};
     c = (c << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
   }
   const bool overlong = (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
@@ -48,15 +49,15 @@ constexpr Decoded DecodeFirst(std::string_view s) {
 }
 
 // The code point that `s` ends with.
-constexpr Decoded DecodeLast(std::string_view s) {
+constexpr Utf8Decoded DecodeLastUtf8(std::string_view s) {
   if (s.empty()) return {};
   // A sequence is at most four bytes: step back over at most three continuation bytes.
   std::size_t start = s.size() - 1;
-  while (start > 0 && s.size() - start < 4 && IsContinuation(s[start]))
+  while (start > 0 && s.size() - start < 4 && IsUtf8Continuation(s[start]))
     --start;
-  const Decoded d = DecodeFirst(s.substr(start));
+  const Utf8Decoded d = DecodeFirstUtf8(s.substr(start));
   if (d.length != s.size() - start) return {};
   return d;
 }
 
-}  // namespace unitext::detail
+}  // namespace bytewise
