@@ -7,6 +7,7 @@
 #include <chrono>
 #include <limits>
 
+#include "bytewise/ascii.h"
 #include "tarnwick/parser.h"
 #include "unitext/unitext.h"
 
@@ -114,9 +115,6 @@ void References::charge(const reference& r) {
 
 namespace {
 
-bool isSpaceOrTab(char c) {
-  return c == ' ' || c == '\t';
-}
 bool isLineEnd(char c) {
   return c == '\n' || c == '\r';
 }
@@ -128,7 +126,7 @@ bool isTitleCloser(char c) {
 }
 
 std::size_t skipSpacesAndTabs(std::string_view data, std::size_t i) {
-  while (i < data.size() && isSpaceOrTab(data[i]))
+  while (i < data.size() && bytewise::IsSpaceOrTab(data[i]))
     ++i;
   return i;
 }
@@ -232,7 +230,7 @@ linkRefPositions scanLinkRef(Markdown&, std::string_view data, std::size_t i) {
   const bool angled = data[i] == '<';
   if (angled) ++i;
   r.linkOffset = i;
-  while (i < data.size() && !isSpaceOrTab(data[i]) && !isLineEnd(data[i]))
+  while (i < data.size() && !bytewise::IsSpaceOrTab(data[i]) && !isLineEnd(data[i]))
     ++i;
   r.linkEnd = i;
   if (angled && r.linkEnd > r.linkOffset && data[r.linkEnd - 1] == '>') --r.linkEnd;
@@ -252,7 +250,7 @@ linkRefPositions scanLinkRef(Markdown&, std::string_view data, std::size_t i) {
       ++e;
     const std::size_t titleLineEnd = e < data.size() ? crlfEnd(data, e) : e;
     std::size_t q = e - 1;
-    while (q > titleB && isSpaceOrTab(data[q]))
+    while (q > titleB && bytewise::IsSpaceOrTab(data[q]))
       --q;
     if (q > titleB && isTitleCloser(data[q])) {
       r.titleOffset = titleB;

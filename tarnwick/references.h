@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "bytewise/hash.h"
+
 namespace tarnwick {
 
 struct Markdown;
@@ -86,7 +88,7 @@ class KeyIndex {
     const ReferenceEntry* entry = nullptr;
   };
   std::size_t home(std::uint64_t h) const {
-    return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ull) >> shift_);
+    return bytewise::FibonacciHash(h, shift_);
   }
 
   std::vector<Slot> slots_;
