@@ -2,6 +2,8 @@
 // with their ASCII matchers.
 #include "scourwell/policy.h"
 
+#include <algorithm>
+
 namespace scourwell {
 
 using ascii::isAlnum;
@@ -118,10 +120,26 @@ void Policy::addDefaultSkipElementContent() {
     findOrAddRule(name).skipsContent = true;
 }
 
+// The names of both default sets, each once (style and title are in both).
+constexpr std::size_t countDefaultElements() {
+  std::size_t n = std::size(kElementsWithoutAttrs);
+  for (const std::string_view skipped : kSkipContentElements) {
+    if (std::find(std::begin(kElementsWithoutAttrs), std::end(kElementsWithoutAttrs), skipped) ==
+        std::end(kElementsWithoutAttrs)) {
+      ++n;
+    }
+  }
+  return n;
+}
+constexpr std::size_t kDefaultElements = countDefaultElements();
+// Policies allow a few elements that the default sets do not name (UGCPolicy seven): room for
+// them from the start saves moving every rule to a larger table later.
+constexpr std::size_t kRoomForMoreElements = 8;
+
 Policy NewPolicy() {
   Policy p;
   p.initialized = true;
-  p.elsAndAttrs.reserve(std::size(kElementsWithoutAttrs) + std::size(kSkipContentElements));
+  p.elsAndAttrs.reserve(kDefaultElements + kRoomForMoreElements);
   p.addDefaultElementsWithoutAttrs();
   p.addDefaultSkipElementContent();
   return p;
