@@ -3,9 +3,11 @@
 #include "pagewright/io.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -29,11 +31,18 @@ bool wouldBlock(int error) noexcept {
 }
 
 // The room to read into first: a regular file announces its size, so one read of the right size
-// and one more to see the end suffice.
+// and one more to see the end suffice. A pipe tells what is waiting in it, which for a small
+// request is all of it: room for just that, where 64 KiB would reach past the heap's first
+// pages and make the heap grow into a page that a 5 KB request otherwise never touches (54
+// page faults with 64 KiB, 52 so, as many as from a file; perf stat).
 std::size_t firstCapacity(int fd) noexcept {
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
     return static_cast<std::size_t>(st.st_size) + 1;
+  }
+  int waiting = 0;
+  if (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0) {
+    return static_cast<std::size_t>(waiting) + 1;
   }
   return kFirstChunk;
 }
@@ -52,7 +61,8 @@ int readAll(int fd, Input& in) {
   grow(in, capacity);
   for (;;) {
     if (in.size == capacity) {
-      capacity *= 2;
+      // More came than a pipe held at first: read on in large steps, not from that size up.
+      capacity = std::max(2 * capacity, kFirstChunk);
       grow(in, capacity);
     }
     const ssize_t n = ::read(fd, in.data.get() + in.size, capacity - in.size);

@@ -56,9 +56,6 @@ constinit const Pattern usemapPattern(R"((?i)^#[\p{L}\p{N}_-]+$)", matchUsemap);
 
 Policy UGCPolicy() {
   Policy p = NewPolicy();
-  // The allowed elements that the default sets do not name: a, area, bdo, img, map, meter and
-  // progress. Room for them saves a rehash on the way.
-  p.elsAndAttrs.reserve(p.elsAndAttrs.size() + 7);
   p.AllowStandardAttributes();
   p.AllowStandardURLs();
 

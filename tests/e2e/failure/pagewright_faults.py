@@ -126,6 +126,26 @@ class Pagewright(unittest.TestCase, faults.FaultChecks):
         feeder.join()
         self.assertWhole(faults.Run(subprocess.CompletedProcess([], child.returncode, out, log)))
 
+    def test_standard_input_that_keeps_coming_after_a_few_waiting_bytes(self):
+        # The first read is sized by what waits in the pipe at the start: a few bytes of a
+        # document of megabytes, the rest of which must still all be read.
+        r, w = os.pipe()
+        os.write(w, DOCUMENT[:10])
+        child = subprocess.Popen([BINARY], stdin=r, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+        os.close(r)
+
+        def feed():
+            time.sleep(0.02)
+            with open(w, "wb", closefd=True) as pipe:
+                pipe.write(DOCUMENT[10:])
+
+        feeder = threading.Thread(target=feed)
+        feeder.start()
+        out, log = child.communicate(timeout=60)
+        feeder.join()
+        self.assertWhole(faults.Run(subprocess.CompletedProcess([], child.returncode, out, log)))
+
     def test_out_of_memory(self):
         if not ADDRESS_LIMIT:
             self.skipTest("sanitizer build: its allocator needs more address space than the "
