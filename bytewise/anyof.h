@@ -9,23 +9,42 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace bytewise {
 
+// Blocks of 16, 8 and 4 bytes. The widths are spelled out at namespace scope: GCC 12 drops a
+// vector_size whose width is a template parameter without a word, leaving a single byte.
+using Block16 = unsigned char __attribute__((vector_size(16)));
+using Block8 = unsigned char __attribute__((vector_size(8)));
+using Block4 = unsigned char __attribute__((vector_size(4)));
+
 // The bytes BlockHasAnyOf reads.
-inline constexpr std::size_t kAnyOfBlock = 16;
+inline constexpr std::size_t kAnyOfBlock = sizeof(Block16);
+
+// Whether any of the sizeof(Block) bytes from `block` on is one of `Bytes`. A writer whose
+// texts are often short tests what is left of them in the smaller blocks.
+template <class Block, unsigned char... Bytes>
+inline bool AnyOfInBlock(const char* block) {
+  static_assert(sizeof(Block) == 16 || sizeof(Block) == 8 || sizeof(Block) == 4);
+  static_assert(sizeof...(Bytes) > 0);
+  Block v;
+  std::memcpy(&v, block, sizeof v);
+  const Block hit = ((v == Bytes) | ...);
+  // A byte of the result is all ones where one of the bytes was; read it as the widest words.
+  using Word = std::conditional_t<sizeof(Block) >= 8, std::uint64_t, std::uint32_t>;
+  Word words[sizeof(Block) / sizeof(Word)];
+  std::memcpy(words, &hit, sizeof hit);
+  Word any = 0;
+  for (const Word word : words)
+    any |= word;
+  return any != 0;
+}
 
 // Whether any of the kAnyOfBlock bytes from `block` on is one of `Bytes`.
 template <unsigned char... Bytes>
 inline bool BlockHasAnyOf(const char* block) {
-  using bytes16 = unsigned char __attribute__((vector_size(kAnyOfBlock)));
-  static_assert(sizeof(bytes16) == kAnyOfBlock && sizeof...(Bytes) > 0);
-  bytes16 v;
-  std::memcpy(&v, block, sizeof v);
-  const auto hit = ((v == Bytes) | ...);
-  std::uint64_t halves[2];
-  std::memcpy(halves, &hit, sizeof halves);
-  return (halves[0] | halves[1]) != 0;
+  return AnyOfInBlock<Block16, Bytes...>(block);
 }
 
 }  // namespace bytewise

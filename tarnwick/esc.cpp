@@ -5,6 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "bytewise/anyof.h"
 #include "charref/charref.h"
 
 namespace tarnwick {
@@ -40,23 +41,13 @@ constexpr std::array<bool, 256> kSpecial = makeSpecial();
 // that, so one block of 8 and then one of 4 follow: against blocks of 16 alone they save 0.85 M
 // more there and 7.8 M of 316 M on 1 MB of autolinks. The block of 4 alone saves 5.5 M of
 // 944 M on 10 MB of documents and costs 0.3 M of 331 M on 1 MB of inline links.
-using bytes16 = unsigned char __attribute__((vector_size(16)));
-using bytes8 = unsigned char __attribute__((vector_size(8)));
-using bytes4 = unsigned char __attribute__((vector_size(4)));
+using bytewise::Block16;
+using bytewise::Block4;
+using bytewise::Block8;
 
-template <class Bytes>
+template <class Block>
 bool blockHasSpecial(const char* p) {
-  Bytes v;
-  std::memcpy(&v, p, sizeof v);
-  const Bytes hit = (v == '"') | (v == '&') | (v == '<') | (v == '>');
-  // A byte of the result is all ones where a special byte was; read it as the widest words.
-  using Word = std::conditional_t<sizeof hit >= 8, std::uint64_t, std::uint32_t>;
-  Word words[sizeof hit / sizeof(Word)];
-  std::memcpy(words, &hit, sizeof hit);
-  Word any = 0;
-  for (Word word : words)
-    any |= word;
-  return any != 0;
+  return bytewise::AnyOfInBlock<Block, '"', '&', '<', '>'>(p);
 }
 
 }  // namespace
@@ -73,16 +64,16 @@ void escapeHTML(std::string& w, std::string_view s) {
     run = i + 1;
   };
   std::size_t i = 0;
-  for (; s.size() - i >= sizeof(bytes16); i += sizeof(bytes16)) {
-    if (!blockHasSpecial<bytes16>(s.data() + i)) continue;
-    for (std::size_t j = i; j < i + sizeof(bytes16); ++j)
+  for (; s.size() - i >= sizeof(Block16); i += sizeof(Block16)) {
+    if (!blockHasSpecial<Block16>(s.data() + i)) continue;
+    for (std::size_t j = i; j < i + sizeof(Block16); ++j)
       escapeByte(j);
   }
-  if (s.size() - i >= sizeof(bytes8) && !blockHasSpecial<bytes8>(s.data() + i)) {
-    i += sizeof(bytes8);
+  if (s.size() - i >= sizeof(Block8) && !blockHasSpecial<Block8>(s.data() + i)) {
+    i += sizeof(Block8);
   }
-  if (s.size() - i >= sizeof(bytes4) && !blockHasSpecial<bytes4>(s.data() + i)) {
-    i += sizeof(bytes4);
+  if (s.size() - i >= sizeof(Block4) && !blockHasSpecial<Block4>(s.data() + i)) {
+    i += sizeof(Block4);
   }
   for (; i < s.size(); ++i)
     escapeByte(i);
