@@ -265,15 +265,23 @@ class Tree {
   // Keeps `bytes` alive with the tree and returns a view of them.
   std::string_view Keep(std::string bytes) { return buffers_.emplace_back(std::move(bytes)); }
 
-  // The point up to which nodes are made so far.
+  // The point up to which nodes and buffers are made so far.
   struct Mark {
     std::size_t block = 0;
     std::size_t size = 0;
+    std::size_t buffers = 0;
   };
-  Mark Now() const { return blocks_.empty() ? Mark{} : Mark{current_, blocks_[current_].size()}; }
-  // Forgets every node made after `m` and reuses its memory for the next nodes. Nothing may
-  // link to those nodes any more.
+  Mark Now() const {
+    Mark m;
+    if (!blocks_.empty()) m = {current_, blocks_[current_].size()};
+    m.buffers = buffers_.size();
+    return m;
+  }
+  // Forgets every node and buffer made after `m` and reuses the nodes' memory for the next
+  // ones. Nothing may link to those nodes or view those buffers any more.
   void Release(Mark m) {
+    while (buffers_.size() > m.buffers)
+      buffers_.pop_back();
     if (blocks_.empty()) return;
     for (std::size_t i = m.block + 1; i <= current_; ++i)
       blocks_[i].clear();
