@@ -81,34 +81,151 @@ bool rendersBlockByBlock(const Renderer& r) {
   return html != nullptr && (html->Flags & (HTMLWholePage | HTMLContentsList)) == 0;
 }
 
+// Whether `input` may hold a reference definition: every definition has "]:" right after its
+// label, and the prefixes that quotes and items drop stand at the start of a line, so a
+// definition's "]:" is in the input too.
+bool mayDefineReferences(std::string_view input) {
+  return input.find("]:") != std::string_view::npos;
+}
+
 // Renders as Run's walk of the whole tree does, but parses the inline nodes of a paragraph or
 // heading only when the walk reaches it, writes them as soon as each is complete and lets them
 // go, so that no document, however long its paragraphs, holds many inline nodes at once. The
 // inline phase still runs in document order, and the renderer only looks at the node it writes,
 // its ancestors and its block-level neighbours, none of which change meanwhile.
-class BlockByBlock {
+//
+// A document without reference definitions is also written as the block phase reads it. The
+// blocks of the document and of the quotes in it (at any depth) are written one by one as they
+// are finished, and so are the items of the lists among them (as those of a tight list until the
+// list shows it is loose, see `list`), and each is then let go: the nodes alive at once are those
+// of one such block or item and of the containers around it. Where the blocks let go stood, a
+// bare node of the kind of the last one stays, because the renderer looks at the kind of a
+// block's predecessor. Inside an item, whose last block is written differently, nothing is
+// written before the item is finished. With definitions, a paragraph may use one that comes
+// later, so all blocks are read before the first paragraph is parsed.
+class BlockByBlock : public BlockSink {
  public:
   BlockByBlock(Markdown& p, std::string& out) : p_(p), r_(*p.renderer), out_(out) {}
 
   void render(std::string_view input) {
-    Node* ast = p_.parseBlocks(input);
+    Node* ast = p_.doc;
     p_.inlineChildrenDone = [this](Node* block) { writeAndForget(block); };
     r_.RenderHeader(out_, ast);
-    if (visit(ast, true) == WalkNext) {
-      for (Node* top = ast->FirstChild; top != nullptr && !stopped_; top = top->Next)
-        WalkWith(top, [this](Node* node, bool entering) { return visitBlock(node, entering); });
-      if (!stopped_) visit(ast, false);
+    const bool entered = visit(ast, true) == WalkNext;
+    if (entered && !mayDefineReferences(input)) {
+      open(ast);
+      p_.blockSink = this;
+      p_.streamedNesting = 1;
+      p_.parseBlocks(input);
+      p_.blockSink = nullptr;
+      p_.streamedNesting = 0;
+    } else {
+      p_.parseBlocks(input);
+      if (entered) {
+        for (Node* top = ast->FirstChild; top != nullptr && !stopped_; top = top->Next)
+          write(top);
+      }
     }
+    if (entered && !stopped_) visit(ast, false);
     p_.inlineChildrenDone = nullptr;
     r_.RenderFooter(out_, ast);
   }
 
+  void blocksDone() override {
+    Frame& f = frames_.back();
+    Node* last = f.container->LastChild;
+    if (last == nullptr || last == f.blocks.node) return;  // nothing new
+    for (Node* b = f.blocks.node != nullptr ? f.blocks.node->Next : f.container->FirstChild;
+         b != nullptr; b = b->Next) {
+      if (b != f.shown) write(b);
+    }
+    f.shown = nullptr;
+    standIn(f.container, f.blocks);
+  }
+
+  void quoteOpened(Node* quote) override {
+    frames_.back().shown = quote;
+    if (visit(quote, true) != WalkNext) return;
+    open(quote);
+    p_.streamedNesting = p_.nesting + 1;
+  }
+
+  void quoteClosed(Node* quote) override {
+    if (frames_.back().container != quote) return;  // its visit skipped it
+    frames_.pop_back();
+    p_.streamedNesting = p_.nesting;
+    visit(quote, false);
+  }
+
+  void open(Node* container) {
+    Frame f;
+    f.container = container;
+    f.blocks.before = p_.tree.Now();
+    frames_.push_back(f);
+  }
+
+  void listOpened(Node* list) override {
+    Frame& f = frames_.back();
+    f.shown = list;
+    f.writingList = visit(list, true) == WalkNext;
+    f.items = StandIn();
+    f.items.before = p_.tree.Now();
+    f.itemsAt = out_.size();
+  }
+
+  void itemDone(Node* item) override {
+    Frame& f = frames_.back();
+    if (f.writingList) write(item);
+    standIn(item->Parent, f.items);
+  }
+
+  // The items written so far go, nodes and output. The first item writes nothing that depends
+  // on what came before it, so the output can simply be cut back.
+  void listTurnedLoose(Node* list) override {
+    Frame& f = frames_.back();
+    if (f.writingList && !stopped_) out_.resize(f.itemsAt);
+    standIn(list, f.items);
+    list->FirstChild = nullptr;  // no stand-in: the first item has none before it
+    list->LastChild = nullptr;
+  }
+
+  void listClosed(Node* list) override {
+    if (frames_.back().writingList) visit(list, false);
+  }
+
  private:
+  // A bare node that stands in for blocks written and let go.
+  struct StandIn {
+    Tree::Mark before;  // before the first of those blocks
+    Node* node = nullptr;
+    Tree::Mark after;  // right after `node`
+  };
+
+  // A container whose blocks are written as they are finished.
+  struct Frame {
+    Node* container = nullptr;
+    StandIn blocks;
+    Node* shown = nullptr;     // its quote or list being written as it is read
+    bool writingList = false;  // that list's visit asked for its items
+    StandIn items;             // of that list
+    std::size_t itemsAt = 0;   // where the output of that list's items starts
+  };
+
   WalkStatus visit(Node* node, bool entering) {
     if (stopped_) return WalkStop;
     const WalkStatus status = r_.RenderNode(out_, node, entering);
     if (status == WalkStop) stopped_ = true;
     return status;
+  }
+
+  // Writes a finished block and everything in it. The inline parser runs as it would between
+  // the two phases, whatever depth the block phase is at.
+  void write(Node* block) {
+    if (stopped_) return;
+    const int nesting = p_.nesting;
+    p_.nesting = 0;
+    WalkWith(block, [this](Node* node, bool entering) { return visitBlock(node, entering); });
+    p_.nesting = nesting;
   }
 
   WalkStatus visitBlock(Node* node, bool entering) {
@@ -136,12 +253,45 @@ class BlockByBlock {
     p_.tree.Release(mark_);
   }
 
+  // Lets go of the written children of `parent` and leaves it one bare child of the kind of the
+  // last of them, the one it had already if it is of that kind. The tip, which was at or below
+  // that child, moves to `parent`, where the next block would climb to anyway.
+  void standIn(Node* parent, StandIn& s) {
+    const NodeType kind = parent->LastChild->Type;
+    const bool kept = s.node != nullptr && s.node->Type == kind;
+    const Tree::Mark m = kept ? s.after : s.before;
+    const bool buffersGo = p_.tree.Now().buffers > m.buffers;
+    p_.tree.Release(m);
+    if (buffersGo) forgetBlockScans();
+    if (!kept) {
+      s.node = p_.tree.NewNode(kind);
+      s.after = p_.tree.Now();
+    }
+    s.node->Parent = parent;
+    s.node->Next = nullptr;
+    parent->FirstChild = s.node;
+    parent->LastChild = s.node;
+    p_.tip = parent;
+  }
+
+  // The block scans remember what they found by the address of the text they scanned, and a
+  // buffer let go may come back at the same address holding other text. The buffers let go were
+  // all scanned at levels deeper than the current one, so those levels forget.
+  void forgetBlockScans() {
+    const auto deepest = static_cast<std::size_t>(p_.deepestNesting);
+    for (auto level = static_cast<std::size_t>(p_.nesting) + 1;
+         level <= deepest && level < p_.blockScans.size(); ++level)
+      p_.blockScans[level] = {};
+    p_.deepestNesting = p_.nesting;
+  }
+
   Markdown& p_;
   Renderer& r_;
   std::string& out_;
   Tree::Mark mark_;
   bool writing_ = false;
   bool stopped_ = false;
+  std::vector<Frame> frames_;  // the document and the quotes within it being read
 };
 
 }  // namespace
@@ -202,6 +352,7 @@ void Markdown::parseInlines(Node* root) {
 void Markdown::block(std::string_view data) {
   if (nesting >= maxNesting) return;  // too deep: the data is dropped
   ++nesting;
+  deepestNesting = std::max(deepestNesting, nesting);
   while (!data.empty()) {
     std::size_t n = 0;
     if (isPrefixHeading(*this, data)) {
@@ -228,6 +379,7 @@ void Markdown::block(std::string_view data) {
     // consumed rather than loop forever.
     if (n == 0) n = skipUntilChar(data, 0, '\n') + 1;
     data.remove_prefix(std::min(n, data.size()));
+    if (nesting == streamedNesting) blockSink->blocksDone();
   }
   --nesting;
 }

@@ -194,5 +194,43 @@ TEST(Run, BlockByBlockEqualsTheWholeTree) {
   }
 }
 
+// A document without reference definitions is written as its blocks are read, quote by quote
+// and item by item, and each block is let go once written; a list is written as tight until an
+// item shows it is loose, and is then written again. The bytes must be those of the whole-tree
+// walk for every way a container can end, nest or turn loose.
+TEST(Run, StreamedBlocksEqualTheWholeTree) {
+  std::vector<std::string> docs = {
+      "* a\n* b\n\n* c\n",           // loose from the second item on
+      "* a\n* b\n* c\n\n      d\n",  // loose at the last item, by an indented paragraph
+      "* a\n* b\n#h\n* c\n",         // loose by a heading
+      "* a\n* b\n\n  c\n",           // a blank line that ends the list, which stays tight
+      "1. a\n2. b\n\n3. c\n\n\ntext\n",
+      "* a\n  * b\n    * c\n* d\n\n* e\n",
+      "> * a\n> * b\n>\n> * c\n> text\n\nafter\n",
+      "> > > a\n> > > b\n>\n> c\n\n> d\n",
+      "> a\n>\n> # h\n> ***\n>     code\n> <div>\n> x\n> </div>\n>\n> b\n",
+      "> a\n\n- x\n\n> b\n- y\n- z\n\n    code\n",
+      // Two quotes whose texts, as long as each other, are gathered at the same address: what
+      // the first one's HTML-block scan found must not answer for the second.
+      "> <div>\n> abcdef\n\nx\n\n> <div>\n> </div>\n\nx\n",
+      "* <div>\n  abc\n\nx\n\n* <div>\n  </div>\n\nx\n",
+      std::string(17, '>') + " * a\n" + std::string(16, '>') + " b\n\n* c\n",
+      "* a\n" + std::string(20, ' ') + "* b\n\n* c\n",
+  };
+  const char* pieces[] = {"* ", "> ",  "1. ", "    ",  "  ",     "\n",         "\n\n",
+                          "a",  "# h", "---", "<div>", "</div>", "<!-- c -->", "b\n"};
+  unsigned seed = 271828;
+  for (int d = 0; d < 500; ++d) {
+    std::string doc;
+    for (int i = 0; i < 80; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      doc += pieces[(seed >> 16) % (sizeof pieces / sizeof *pieces)];
+    }
+    docs.push_back(doc);
+  }
+  for (const std::string& doc : docs)
+    EXPECT_EQ(tarnwick::Run(doc, {WithNoExtensions()}), renderWholeTree(doc, 0)) << doc;
+}
+
 }  // namespace
 }  // namespace tarnwick
