@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,37 @@ TEST(Run, StreamedBlocksEqualTheWholeTree) {
   }
   for (const std::string& doc : docs)
     EXPECT_EQ(tarnwick::Run(doc, {WithNoExtensions()}), renderWholeTree(doc, 0)) << doc;
+}
+
+// The HTML renderer, noting every node it is shown. Nodes let go are reused, so the number of
+// distinct nodes shown is about the most that were alive at once.
+class NodeCountingRenderer : public HTMLRenderer {
+ public:
+  NodeCountingRenderer() : HTMLRenderer(HTMLRendererParameters{}) {}
+  WalkStatus RenderNode(std::string& w, Node* node, bool entering) override {
+    seen.insert(node);
+    return HTMLRenderer::RenderNode(w, node, entering);
+  }
+  std::set<const Node*> seen;
+};
+
+// However long a document of many small blocks, and however they are nested in quotes and
+// lists, the nodes alive at once stay few; its output is unchanged.
+TEST(Run, LongDocumentsHoldFewNodesAtOnce) {
+  std::string ladder;
+  for (int i = 0; i < 20; ++i)
+    ladder += std::string(4 * i, ' ') + "- a\n";
+  const std::string shapes[] = {"- a\n",   "a\n\n",   "# a\n",   "> a\n\n", ladder,
+                                "> - a\n", "> > a\n", "[a](b) ", "*a* "};
+  for (const std::string& shape : shapes) {
+    std::string doc;
+    while (doc.size() < 40000)
+      doc += shape;
+    auto counting = std::make_shared<NodeCountingRenderer>();
+    const std::string html = tarnwick::Run(doc, {WithNoExtensions(), WithRenderer(counting)});
+    EXPECT_LT(counting->seen.size(), 100u) << shape;
+    EXPECT_EQ(html, renderWholeTree(doc, 0)) << shape;
+  }
 }
 
 }  // namespace
