@@ -418,8 +418,9 @@ std::string Run(std::string_view input, const std::vector<Option>& opts) {
   std::unique_ptr<Markdown> p = New(all);
   std::string out;
   // Markup makes HTML longer than its Markdown, up to about three times on lists and dense
-  // emphasis. Room that is never written costs no memory, and growing would copy it all.
-  out.reserve(input.size() < (std::size_t{1} << 40) ? 3 * input.size() : input.size());
+  // emphasis and four on runs of code spans. Room that is never written costs no memory, and
+  // growing would copy it all and hold the old and the new copy at once.
+  out.reserve(input.size() < (std::size_t{1} << 40) ? 4 * input.size() : input.size());
   if (rendersBlockByBlock(*p->renderer)) {
     BlockByBlock(*p, out).render(input);
     return out;
