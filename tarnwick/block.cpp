@@ -527,10 +527,12 @@ std::size_t list(Markdown& p, std::string_view data, ListType flags) {
   node->SetTight(true);
   BlockSink* sink = p.nesting == p.streamedNesting ? p.blockSink : nullptr;
   if (sink != nullptr) sink->listOpened(node);
+  bool tight = true;
   std::size_t i = 0;
   for (;;) {
     std::size_t n = listItem(p, data.substr(i), flags);
-    if ((flags & ListItemHasBlock) != 0 && node->Tight()) {
+    if ((flags & ListItemHasBlock) != 0 && tight) {
+      tight = false;
       node->SetTight(false);
       if (sink != nullptr && i > 0) {
         // The items handed over so far were written as those of a tight list: take them back
@@ -599,7 +601,15 @@ std::size_t listItem(Markdown& p, std::string_view data, ListType& flags) {
   item->SetListFlags(flags);
   item->SetBulletChar(s.bullet);
   item->SetDelimiter('.');
+  // The list is loose from here on; an item written as it is read needs to know it now.
+  if ((flags & ListItemHasBlock) != 0) item->Parent->SetTight(false);
+  // An item of one paragraph is handed over whole; only one with more blocks is shown as it
+  // is read.
+  const bool blocks = s.sublist > 0 || (flags & ListItemHasBlock) != 0;
+  BlockSink* sink = blocks && p.nesting == p.streamedNesting ? p.blockSink : nullptr;
+  if (sink != nullptr) sink->itemOpened(item);
   parseItem(p, s.buf.text(), s.sublist, flags);
+  if (sink != nullptr) sink->itemParsed(item);
   return n;
 }
 

@@ -95,17 +95,19 @@ bool mayDefineReferences(std::string_view input) {
 // its ancestors and its block-level neighbours, none of which change meanwhile.
 //
 // A document without reference definitions is also written as the block phase reads it. The
-// blocks of the document and of the quotes in it (at any depth) are written one by one as they
-// are finished, and so are the items of the lists among them (as those of a tight list until the
-// list shows it is loose, see `list`), and each is then let go: the nodes alive at once are those
-// of one such block or item and of the containers around it. Where the blocks let go stood, a
-// bare node of the kind of the last one stays, because the renderer looks at the kind of a
-// block's predecessor. Inside an item, whose last block is written differently, nothing is
-// written before the item is finished. With definitions, a paragraph may use one that comes
-// later, so all blocks are read before the first paragraph is parsed.
+// blocks of the document, and of the quotes and items in it at any depth, are written one by
+// one as they are finished, and so are the items of the lists among them (as those of a tight
+// list until the list shows it is loose, see `list`); each is then let go. So the nodes alive at
+// once are those of one block and of the containers around it. Where the blocks let go stood, a
+// copy of the last one, without children, stays: the renderer looks at the kind of a block's
+// predecessor, and the last block of an item is left only once it is known whether another
+// follows. With definitions, a paragraph may use one that comes later, so all blocks are read
+// before the first paragraph is parsed.
 class BlockByBlock : public BlockSink {
  public:
-  BlockByBlock(Markdown& p, std::string& out) : p_(p), r_(*p.renderer), out_(out) {}
+  BlockByBlock(Markdown& p, std::string& out) : p_(p), r_(*p.renderer), out_(out) {
+    frames_.reserve(2 * static_cast<std::size_t>(p.maxNesting) + 2);  // no frame ever moves
+  }
 
   void render(std::string_view input) {
     Node* ast = p_.doc;
@@ -135,16 +137,15 @@ class BlockByBlock : public BlockSink {
     Frame& f = frames_.back();
     Node* last = f.container->LastChild;
     if (last == nullptr || last == f.blocks.node) return;  // nothing new
-    for (Node* b = f.blocks.node != nullptr ? f.blocks.node->Next : f.container->FirstChild;
-         b != nullptr; b = b->Next) {
-      if (b != f.shown) write(b);
-    }
+    writeNew(f, nullptr);
     f.shown = nullptr;
-    standIn(f.container, f.blocks);
+    standIn(f);
   }
 
   void quoteOpened(Node* quote) override {
-    frames_.back().shown = quote;
+    Frame& f = frames_.back();
+    writeNew(f, quote);
+    f.shown = quote;
     if (visit(quote, true) != WalkNext) return;
     open(quote);
     p_.streamedNesting = p_.nesting + 1;
@@ -157,15 +158,9 @@ class BlockByBlock : public BlockSink {
     visit(quote, false);
   }
 
-  void open(Node* container) {
-    Frame f;
-    f.container = container;
-    f.blocks.before = p_.tree.Now();
-    frames_.push_back(f);
-  }
-
   void listOpened(Node* list) override {
     Frame& f = frames_.back();
+    writeNew(f, list);
     f.shown = list;
     f.writingList = visit(list, true) == WalkNext;
     f.items = StandIn();
@@ -173,9 +168,32 @@ class BlockByBlock : public BlockSink {
     f.itemsAt = out_.size();
   }
 
+  void itemOpened(Node* item) override {
+    const Frame& f = frames_.back();
+    if (!f.writingList || f.shown != item->Parent || stopped_) return;
+    if (visit(item, true) != WalkNext) return;
+    open(item);
+    p_.streamedNesting = p_.nesting + 1;
+  }
+
+  void itemParsed(Node* item) override {
+    Frame& f = frames_.back();
+    if (f.container != item) return;  // not written as it is read
+    writeNew(f, nullptr);
+    if (f.leaving != nullptr) visit(f.leaving, false);  // the item ends: nothing follows it
+    frames_.pop_back();
+    p_.streamedNesting = p_.nesting;
+    frames_.back().itemWritten = item;
+  }
+
   void itemDone(Node* item) override {
     Frame& f = frames_.back();
-    if (f.writingList) write(item);
+    if (f.itemWritten == item) {
+      visit(item, false);
+    } else if (f.writingList) {
+      write(item);
+    }
+    f.itemWritten = nullptr;
     standIn(item->Parent, f.items);
   }
 
@@ -184,17 +202,20 @@ class BlockByBlock : public BlockSink {
   void listTurnedLoose(Node* list) override {
     Frame& f = frames_.back();
     if (f.writingList && !stopped_) out_.resize(f.itemsAt);
+    f.itemWritten = nullptr;
     standIn(list, f.items);
     list->FirstChild = nullptr;  // no stand-in: the first item has none before it
     list->LastChild = nullptr;
   }
 
   void listClosed(Node* list) override {
-    if (frames_.back().writingList) visit(list, false);
+    Frame& f = frames_.back();
+    // In an item, a list is left when it is known whether a block follows it.
+    if (f.writingList && f.container->Type != NodeType::Item) visit(list, false);
   }
 
  private:
-  // A bare node that stands in for blocks written and let go.
+  // A childless copy of the last of the blocks written and let go, standing in for them.
   struct StandIn {
     Tree::Mark before;  // before the first of those blocks
     Node* node = nullptr;
@@ -205,11 +226,21 @@ class BlockByBlock : public BlockSink {
   struct Frame {
     Node* container = nullptr;
     StandIn blocks;
-    Node* shown = nullptr;     // its quote or list being written as it is read
-    bool writingList = false;  // that list's visit asked for its items
-    StandIn items;             // of that list
-    std::size_t itemsAt = 0;   // where the output of that list's items starts
+    Node* written = nullptr;      // its last block written, or entered
+    Node* leaving = nullptr;      // that block, if its leaving visit is still to come
+    Node* shown = nullptr;        // its quote or list being written as it is read
+    bool writingList = false;     // that list's visit asked for its items
+    StandIn items;                // of that list
+    std::size_t itemsAt = 0;      // where the output of that list's items starts
+    Node* itemWritten = nullptr;  // that list's item written as it was read
   };
+
+  void open(Node* container) {
+    Frame f;
+    f.container = container;
+    f.blocks.before = p_.tree.Now();
+    frames_.push_back(f);
+  }
 
   WalkStatus visit(Node* node, bool entering) {
     if (stopped_) return WalkStop;
@@ -218,13 +249,57 @@ class BlockByBlock : public BlockSink {
     return status;
   }
 
-  // Writes a finished block and everything in it. The inline parser runs as it would between
-  // the two phases, whatever depth the block phase is at.
-  void write(Node* block) {
+  // Whether the renderer's leaving visit of `block`, as the last block of an item, depends on
+  // whether another block follows it.
+  static bool leavesByWhatFollows(const Node* block) {
+    return block->Type == NodeType::Paragraph || block->Type == NodeType::Heading ||
+           block->Type == NodeType::List;
+  }
+
+  // Writes the blocks of the frame not written yet, up to `stop` or the last one; the quote or
+  // list being read is written already but for its leaving visit. The last block of an item
+  // is only entered: whether a block follows it is not known yet.
+  void writeNew(Frame& f, const Node* stop) {
+    Node* b = f.written != nullptr ? f.written->Next : f.container->FirstChild;
+    if (b != nullptr && f.leaving != nullptr) {
+      visit(f.leaving, false);  // a block follows the one left open
+      f.leaving = nullptr;
+    }
+    const bool inItem = f.container->Type == NodeType::Item;
+    for (; b != nullptr && b != stop; b = b->Next) {
+      const bool holdLeave =
+          inItem && b->Next == nullptr && stop == nullptr && leavesByWhatFollows(b);
+      if (b != f.shown) {
+        write(b, holdLeave ? b : nullptr);
+        if (holdLeave) f.leaving = b;
+      } else if (inItem && b->Type == NodeType::List && f.writingList) {
+        // A list being read, left here once it is known whether a block follows it.
+        if (holdLeave) {
+          f.leaving = b;
+        } else {
+          visit(b, false);
+        }
+      }
+      f.written = b;
+    }
+  }
+
+  // Writes a finished block and everything in it, but for the leaving visit of `held` if it is
+  // the block. The inline parser runs as it would between the two phases, whatever depth the
+  // block phase is at.
+  void write(Node* block, Node* held = nullptr) {
     if (stopped_) return;
     const int nesting = p_.nesting;
     p_.nesting = 0;
-    WalkWith(block, [this](Node* node, bool entering) { return visitBlock(node, entering); });
+    if (held == nullptr) {
+      WalkWith(block, [this](Node* node, bool entering) { return visitBlock(node, entering); });
+    } else {
+      held_ = held;
+      WalkWith(block, [this](Node* node, bool entering) {
+        return node == held_ && !entering ? WalkNext : visitBlock(node, entering);
+      });
+      held_ = nullptr;
+    }
     p_.nesting = nesting;
   }
 
@@ -238,7 +313,7 @@ class BlockByBlock : public BlockSink {
     mark_ = p_.tree.Now();
     parseInline(p_, node, node->content);
     node->content = {};
-    if (writing_) visit(node, false);
+    if (writing_ && node != held_) visit(node, false);
     return stopped_ ? WalkStop : WalkSkip;
   }
 
@@ -253,9 +328,9 @@ class BlockByBlock : public BlockSink {
     p_.tree.Release(mark_);
   }
 
-  // Lets go of the written children of `parent` and leaves it one bare child of the kind of the
-  // last of them, the one it had already if it is of that kind. The tip, which was at or below
-  // that child, moves to `parent`, where the next block would climb to anyway.
+  // Lets go of the written children of `parent` and leaves it, in their place, a bare node of
+  // the kind of the last of them (the one it had already if that is of the same kind). The tip,
+  // which was at or below that child, moves to `parent`, where the next block would climb to.
   void standIn(Node* parent, StandIn& s) {
     const NodeType kind = parent->LastChild->Type;
     const bool kept = s.node != nullptr && s.node->Type == kind;
@@ -274,6 +349,26 @@ class BlockByBlock : public BlockSink {
     p_.tip = parent;
   }
 
+  // The same for the blocks of a frame. When the last of them still has its leaving visit to
+  // come, the bare node is a childless copy of it, which takes that visit.
+  void standIn(Frame& f) {
+    if (f.leaving == nullptr) {
+      standIn(f.container, f.blocks);
+    } else {
+      Node last = *f.leaving;
+      standIn(f.container, f.blocks);
+      Node* stub = f.blocks.node;
+      *stub = last;
+      stub->Parent = f.container;
+      stub->FirstChild = nullptr;
+      stub->LastChild = nullptr;
+      stub->Prev = nullptr;
+      stub->Next = nullptr;
+      f.leaving = stub;
+    }
+    f.written = f.blocks.node;
+  }
+
   // The block scans remember what they found by the address of the text they scanned, and a
   // buffer let go may come back at the same address holding other text. The buffers let go were
   // all scanned at levels deeper than the current one, so those levels forget.
@@ -289,9 +384,10 @@ class BlockByBlock : public BlockSink {
   Renderer& r_;
   std::string& out_;
   Tree::Mark mark_;
+  Node* held_ = nullptr;  // the block whose leaving visit `write` leaves out
   bool writing_ = false;
   bool stopped_ = false;
-  std::vector<Frame> frames_;  // the document and the quotes within it being read
+  std::vector<Frame> frames_;  // the document and the quotes and items within it being read
 };
 
 }  // namespace

@@ -105,6 +105,10 @@ class BlockSink {
   // an item shows otherwise; then the items handed over so far are taken back, to be read and
   // handed over again.
   virtual void listOpened(Node* list) = 0;
+  // Its item is shown when made, before its content is read; `itemParsed` follows that, and
+  // `itemDone` follows when the list has taken the item.
+  virtual void itemOpened(Node* item) = 0;
+  virtual void itemParsed(Node* item) = 0;
   virtual void itemDone(Node* item) = 0;
   virtual void listTurnedLoose(Node* list) = 0;
   virtual void listClosed(Node* list) = 0;

@@ -217,6 +217,13 @@ TEST(Run, StreamedBlocksEqualTheWholeTree) {
       "* <div>\n  abc\n\nx\n\n* <div>\n  </div>\n\nx\n",
       std::string(17, '>') + " * a\n" + std::string(16, '>') + " b\n\n* c\n",
       "* a\n" + std::string(20, ' ') + "* b\n\n* c\n",
+      // Items of many blocks, written as they are read: the last block of an item is left
+      // only once it is known whether another follows.
+      "* a\n  * b\n  * c\n\n    d\n* e\n",
+      "* a\n\n    b\n\n    c\n\n    # h\n* x\n    * y\n",
+      "* a\n    * b\n\n        c\n    * d\n\n    e\n",
+      "1. a\n    > q\n    > r\n\n    s\n\n    ---\n\n        code\n2. b\n",
+      "* a\n    1. b\n    2. c\n* d\n    # e\n",
   };
   const char* pieces[] = {"* ", "> ",  "1. ", "    ",  "  ",     "\n",         "\n\n",
                           "a",  "# h", "---", "<div>", "</div>", "<!-- c -->", "b\n"};
@@ -251,10 +258,16 @@ TEST(Run, LongDocumentsHoldFewNodesAtOnce) {
   std::string ladder;
   for (int i = 0; i < 20; ++i)
     ladder += std::string(4 * i, ' ') + "- a\n";
-  const std::string shapes[] = {"- a\n",   "a\n\n",   "# a\n",   "> a\n\n", ladder,
-                                "> - a\n", "> > a\n", "[a](b) ", "*a* "};
-  for (const std::string& shape : shapes) {
-    std::string doc;
+  struct Shape {
+    std::string head, repeated;
+  };
+  const Shape shapes[] = {
+      {"", "- a\n"}, {"", "a\n\n"},          {"", "# a\n"},          {"", "> a\n\n"},
+      {"", ladder},  {"", "> - a\n"},        {"", "> > a\n"},        {"", "[a](b) "},
+      {"", "*a* "},  {"- a\n", "    - a\n"}, {"- a\n", "\n    b\n"},
+  };
+  for (const auto& [head, shape] : shapes) {
+    std::string doc = head;
     while (doc.size() < 40000)
       doc += shape;
     auto counting = std::make_shared<NodeCountingRenderer>();
