@@ -317,7 +317,9 @@ class BlockByBlock : public BlockSink {
     return stopped_ ? WalkStop : WalkSkip;
   }
 
-  // Writes the block's finished children, then unlinks them and reuses their memory.
+  // Writes the block's finished children, then unlinks them and reuses their memory. While
+  // blocks are written as they are read, the few nodes of a short paragraph are left to go
+  // with its block, which is let go soon after.
   void writeAndForget(Node* block) {
     if (writing_) {
       for (Node* child = block->FirstChild; child != nullptr; child = child->Next)
@@ -325,7 +327,8 @@ class BlockByBlock : public BlockSink {
     }
     block->FirstChild = nullptr;
     block->LastChild = nullptr;
-    p_.tree.Release(mark_);
+    constexpr std::size_t kFewNodes = 256;
+    if (frames_.empty() || p_.tree.MadeSince(mark_) >= kFewNodes) p_.tree.Release(mark_);
   }
 
   // Lets go of the written children of `parent` and leaves it, in their place, a bare node of
@@ -335,7 +338,7 @@ class BlockByBlock : public BlockSink {
     const NodeType kind = parent->LastChild->Type;
     const bool kept = s.node != nullptr && s.node->Type == kind;
     const Tree::Mark m = kept ? s.after : s.before;
-    const bool buffersGo = p_.tree.Now().buffers > m.buffers;
+    const bool buffersGo = p_.tree.Buffers() > m.buffers;
     p_.tree.Release(m);
     if (buffersGo) forgetBlockScans();
     if (!kept) {

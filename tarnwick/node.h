@@ -283,6 +283,13 @@ class Tree {
     m.buffers = bufferCount_;
     return m;
   }
+  std::size_t Buffers() const { return bufferCount_; }
+  // About how many nodes were made after `m`: exact while they share its block, else more than
+  // any block holds.
+  std::size_t MadeSince(Mark m) const {
+    if (blocks_.empty()) return 0;
+    return current_ == m.block ? blocks_[current_].size() - m.size : static_cast<std::size_t>(-1);
+  }
   // Forgets every node and buffer made after `m` and reuses the nodes' memory for the next
   // ones. Nothing may link to those nodes or view those buffers any more. Called for every
   // paragraph and list item written, so the common case, a few nodes of the current block and
