@@ -139,7 +139,7 @@ class BlockByBlock : public BlockSink {
     if (last == nullptr || last == f.blocks.node) return;  // nothing new
     writeNew(f, nullptr);
     f.shown = nullptr;
-    standIn(f);
+    if (worthLettingGo(f.blocks)) standIn(f);
   }
 
   void quoteOpened(Node* quote) override {
@@ -194,7 +194,7 @@ class BlockByBlock : public BlockSink {
       write(item);
     }
     f.itemWritten = nullptr;
-    standIn(item->Parent, f.items);
+    if (worthLettingGo(f.items)) standIn(item->Parent, f.items);
   }
 
   // The items written so far go, nodes and output. The first item writes nothing that depends
@@ -329,6 +329,14 @@ class BlockByBlock : public BlockSink {
     block->LastChild = nullptr;
     constexpr std::size_t kFewNodes = 256;
     if (frames_.empty() || p_.tree.MadeSince(mark_) >= kFewNodes) p_.tree.Release(mark_);
+  }
+
+  // Whether to let go of the blocks written since `s` was last placed: once they hold a few
+  // hundred nodes or any buffer. Letting go of each small block on its own would cost more
+  // than writing it.
+  bool worthLettingGo(const StandIn& s) const {
+    constexpr std::size_t kFewNodes = 256;
+    return p_.tree.MadeSince(s.before) >= kFewNodes || p_.tree.Buffers() > s.before.buffers;
   }
 
   // Lets go of the written children of `parent` and leaves it, in their place, a bare node of
