@@ -97,12 +97,12 @@ bool mayDefineReferences(std::string_view input) {
 // A document without reference definitions is also written as the block phase reads it. The
 // blocks of the document, and of the quotes and items in it at any depth, are written one by
 // one as they are finished, and so are the items of the lists among them (as those of a tight
-// list until the list shows it is loose, see `list`); each is then let go. So the nodes alive at
-// once are those of one block and of the containers around it. Where the blocks let go stood, a
-// copy of the last one, without children, stays: the renderer looks at the kind of a block's
-// predecessor, and the last block of an item is left only once it is known whether another
-// follows. With definitions, a paragraph may use one that comes later, so all blocks are read
-// before the first paragraph is parsed.
+// list until the list shows it is loose, see `list`), and let go a few hundred nodes at a time.
+// So the nodes alive at once are those of one block, the containers around it and a few hundred
+// more. Where the blocks let go stood, a copy of the last one, without children, stays: the
+// renderer looks at the kind of a block's predecessor, and the last block of an item is left
+// only once it is known whether another follows. With definitions, a paragraph may use one that
+// comes later, so all blocks are read before the first paragraph is parsed.
 class BlockByBlock : public BlockSink {
  public:
   BlockByBlock(Markdown& p, std::string& out) : p_(p), r_(*p.renderer), out_(out) {
