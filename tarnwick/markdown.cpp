@@ -169,9 +169,11 @@ class BlockByBlock : public BlockSink {
   }
 
   void itemOpened(Node* item) override {
-    const Frame& f = frames_.back();
+    Frame& f = frames_.back();
     if (!f.writingList || f.shown != item->Parent || stopped_) return;
-    if (visit(item, true) != WalkNext) return;
+    f.itemEntered = item;
+    f.itemLeft = visit(item, true) == WalkNext;  // skipped, it has no children and no leaving
+    if (!f.itemLeft) return;
     open(item);
     p_.streamedNesting = p_.nesting + 1;
   }
@@ -183,17 +185,16 @@ class BlockByBlock : public BlockSink {
     if (f.leaving != nullptr) visit(f.leaving, false);  // the item ends: nothing follows it
     frames_.pop_back();
     p_.streamedNesting = p_.nesting;
-    frames_.back().itemWritten = item;
   }
 
   void itemDone(Node* item) override {
     Frame& f = frames_.back();
-    if (f.itemWritten == item) {
-      visit(item, false);
+    if (f.itemEntered == item) {
+      if (f.itemLeft) visit(item, false);
     } else if (f.writingList) {
       write(item);
     }
-    f.itemWritten = nullptr;
+    f.itemEntered = nullptr;
     if (worthLettingGo(f.items)) standIn(item->Parent, f.items);
   }
 
@@ -202,7 +203,7 @@ class BlockByBlock : public BlockSink {
   void listTurnedLoose(Node* list) override {
     Frame& f = frames_.back();
     if (f.writingList && !stopped_) out_.resize(f.itemsAt);
-    f.itemWritten = nullptr;
+    f.itemEntered = nullptr;
     standIn(list, f.items);
     list->FirstChild = nullptr;  // no stand-in: the first item has none before it
     list->LastChild = nullptr;
@@ -232,7 +233,8 @@ class BlockByBlock : public BlockSink {
     bool writingList = false;     // that list's visit asked for its items
     StandIn items;                // of that list
     std::size_t itemsAt = 0;      // where the output of that list's items starts
-    Node* itemWritten = nullptr;  // that list's item written as it was read
+    Node* itemEntered = nullptr;  // that list's item entered as it was read
+    bool itemLeft = false;        // and whether to leave it
   };
 
   void open(Node* container) {
@@ -271,7 +273,7 @@ class BlockByBlock : public BlockSink {
           inItem && b->Next == nullptr && stop == nullptr && leavesByWhatFollows(b);
       if (b != f.shown) {
         write(b, holdLeave ? b : nullptr);
-        if (holdLeave) f.leaving = b;
+        if (holdLeave && heldEntered_) f.leaving = b;  // a skipped block is not left
       } else if (inItem && b->Type == NodeType::List && f.writingList) {
         // A list being read, left here once it is known whether a block follows it.
         if (holdLeave) {
@@ -305,11 +307,14 @@ class BlockByBlock : public BlockSink {
 
   WalkStatus visitBlock(Node* node, bool entering) {
     if (node->Type != NodeType::Paragraph && node->Type != NodeType::Heading) {
-      return visit(node, entering);
+      const WalkStatus status = visit(node, entering);
+      if (node == held_ && entering) heldEntered_ = status == WalkNext;
+      return status;
     }
     // The block's visits and its children's are made here; the walk only moves on.
     const WalkStatus status = visit(node, true);
     writing_ = status == WalkNext;
+    if (node == held_) heldEntered_ = writing_;
     mark_ = p_.tree.Now();
     parseInline(p_, node, node->content);
     node->content = {};
@@ -395,7 +400,8 @@ class BlockByBlock : public BlockSink {
   Renderer& r_;
   std::string& out_;
   Tree::Mark mark_;
-  Node* held_ = nullptr;  // the block whose leaving visit `write` leaves out
+  Node* held_ = nullptr;      // the block whose leaving visit `write` leaves out
+  bool heldEntered_ = false;  // whether its entering visit asked for its children
   bool writing_ = false;
   bool stopped_ = false;
   std::vector<Frame> frames_;  // the document and the quotes and items within it being read

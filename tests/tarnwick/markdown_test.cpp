@@ -277,5 +277,39 @@ TEST(Run, LongDocumentsHoldFewNodesAtOnce) {
   }
 }
 
+// The HTML renderer, skipping numbered lists, "+" items and headings: the blocks written as
+// they are read must honour a skip as the walk of the whole tree does.
+class SkippingRenderer : public HTMLRenderer {
+ public:
+  SkippingRenderer() : HTMLRenderer(HTMLRendererParameters{}) {}
+  WalkStatus RenderNode(std::string& w, Node* node, bool entering) override {
+    const bool skip = (node->Type == NodeType::List && (node->ListFlags() & ListOrdered) != 0) ||
+                      (node->Type == NodeType::Item && node->BulletChar() == '+') ||
+                      node->Type == NodeType::Heading;
+    if (entering && skip) return WalkSkip;
+    return HTMLRenderer::RenderNode(w, node, entering);
+  }
+};
+
+TEST(Run, StreamedBlocksHonourSkips) {
+  const std::string docs[] = {
+      "1. a\n2. b\n\nafter\n",
+      "* a\n+ b\n  * c\n\n    d\n* e\n",
+      "+ a\n\n    b\n    # h\n* c\n",
+      "> 1. a\n>    * b\n> + c\n>\n> # h\n",
+      "* a\n    + b\n\n        c\n    1. d\n    # e\n* f\n",
+  };
+  for (const std::string& doc : docs) {
+    auto streamed = std::make_shared<SkippingRenderer>();
+    const std::string got = tarnwick::Run(doc, {WithNoExtensions(), WithRenderer(streamed)});
+    auto whole = std::make_shared<SkippingRenderer>();
+    std::unique_ptr<Markdown> p = New({WithNoExtensions(), WithRenderer(whole)});
+    Node* ast = p->Parse(doc);
+    std::string want;
+    ast->Walk([&](Node* n, bool entering) { return whole->RenderNode(want, n, entering); });
+    EXPECT_EQ(got, want) << doc;
+  }
+}
+
 }  // namespace
 }  // namespace tarnwick
