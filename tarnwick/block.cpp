@@ -47,6 +47,46 @@ std::size_t lineEnd(std::string_view data, std::size_t beg) {
   return i < data.size() ? i + 1 : i;
 }
 
+// The text of a quote or a list item, gathered line by line. While every piece follows the one
+// before it in the data it stays a view of the data; only a piece that does not (a line whose
+// prefix was dropped, an added line feed) makes it a working buffer of the tree. Most items and
+// many quotes are one line, and copying each of them cost more memory than its nodes.
+class GatheredText {
+ public:
+  explicit GatheredText(Markdown& p) : p_(&p) {}
+
+  void append(std::string_view piece) {
+    if (buf_ != nullptr) {
+      buf_->append(piece);
+    } else if (!started_) {
+      started_ = true;
+      view_ = piece;
+    } else if (piece.data() == view_.data() + view_.size()) {
+      view_ = std::string_view(view_.data(), view_.size() + piece.size());
+    } else {
+      copy().append(piece);
+    }
+  }
+  void appendNewline() {
+    if (buf_ == nullptr) copy();
+    *buf_ += '\n';
+  }
+  std::size_t size() const { return buf_ != nullptr ? buf_->size() : view_.size(); }
+  std::string_view text() const { return buf_ != nullptr ? std::string_view(*buf_) : view_; }
+
+ private:
+  std::string& copy() {
+    buf_ = &p_->tree.NewBuffer();
+    buf_->assign(view_);
+    return *buf_;
+  }
+
+  Markdown* p_;
+  std::string_view view_;
+  std::string* buf_ = nullptr;
+  bool started_ = false;
+};
+
 // --- HTML blocks ---
 
 // The tag after an opening "<" and its index in `blockTags` (-1: not a block tag).
@@ -154,12 +194,14 @@ enum class LineFate {
   EndsList,  // ends the item and the list
 };
 
-// The item being read: its buffer and what the lines so far have shown.
+// The item being read: its text and what the lines so far have shown.
 struct ItemState {
+  explicit ItemState(Markdown& p) : buf(p) {}
   std::size_t itemIndent = 0;
-  std::string& buf;
+  GatheredText buf;
   std::size_t sublist = 0;
   bool blankBefore = false;
+  char bullet = '*';
 };
 
 bool isItemLine(std::string_view chunk) {
@@ -184,7 +226,7 @@ LineFate classifyLine(Markdown& p, ItemState& s, std::string_view chunk, std::si
       flags |= ListItemLast;
       return LineFate::EndsList;
     }
-    s.buf += '\n';
+    s.buf.appendNewline();
     flags |= ListItemHasBlock;
   }
   return LineFate::Belongs;
@@ -384,7 +426,8 @@ bool terminateBlockquote(std::string_view data, std::size_t beg, std::size_t end
 std::size_t quote(Markdown& p, std::string_view data) {
   Node* node = p.addChild(NodeType::BlockQuote);
   // At the nesting limit `block` drops the content, so there is no point in gathering it.
-  std::string* buf = p.nesting < p.maxNesting ? &p.tree.NewBuffer() : nullptr;
+  const bool gather = p.nesting < p.maxNesting;
+  GatheredText buf(p);
   std::size_t beg = 0;
   while (beg < data.size()) {
     std::size_t end = lineEnd(data, beg);
@@ -395,10 +438,15 @@ std::size_t quote(Markdown& p, std::string_view data) {
       beg = end;  // the blank line that ends the quote goes with it
       break;
     }
-    if (buf != nullptr) buf->append(data.substr(take, end - take));
+    if (gather) buf.append(data.substr(take, end - take));
     beg = end;
   }
-  if (buf != nullptr) p.block(*buf);
+  if (gather) {
+    BlockSink* sink = p.nesting == p.streamedNesting ? p.blockSink : nullptr;
+    if (sink != nullptr) sink->quoteOpened(node);
+    p.block(buf.text());
+    if (sink != nullptr) sink->quoteClosed(node);
+  }
   p.closeBlock(node);
   return beg;
 }
@@ -458,32 +506,53 @@ std::size_t dliPrefix(std::string_view data) {
 
 std::size_t list(Markdown& p, std::string_view data, ListType flags) {
   flags |= ListItemFirst;
+  const ListType opened = flags;
   Node* node = p.addChild(NodeType::List);
   node->SetListFlags(flags);
   node->SetTight(true);
+  BlockSink* sink = p.nesting == p.streamedNesting ? p.blockSink : nullptr;
+  if (sink != nullptr) sink->listOpened(node);
+  bool tight = true;
   std::size_t i = 0;
   for (;;) {
     std::size_t n = listItem(p, data.substr(i), flags);
-    if ((flags & ListItemHasBlock) != 0) node->SetTight(false);
+    if ((flags & ListItemHasBlock) != 0 && tight) {
+      tight = false;
+      node->SetTight(false);
+      if (sink != nullptr && i > 0) {
+        // The items handed over so far were written as those of a tight list: take them back
+        // and read the list again. Only the first loose item can do this, so every item is
+        // read at most twice.
+        sink->listTurnedLoose(node);
+        i = 0;
+        flags = opened;
+        continue;
+      }
+    }
+    if (n > 0 && sink != nullptr) sink->itemDone(node->LastChild);
     i += n;
     if (n == 0 || (flags & ListItemLast) != 0 || i >= data.size()) break;
     flags &= ~ListItemFirst;
   }
   finalizeList(p, node);
+  if (sink != nullptr) sink->listClosed(node);
   return i;
 }
 
-std::size_t listItem(Markdown& p, std::string_view data, ListType& flags) {
+namespace {
+
+// Reads the lines of one item from the start of `data` into `s` and updates the list's flags:
+// the bytes the item takes, or 0 if no item starts there.
+std::size_t readItem(Markdown& p, std::string_view data, ListType& flags, ItemState& s) {
   if (data.empty()) return 0;
-  char bullet = '*';
   std::size_t beg = uliPrefix(data);
   if (beg > 0) {
-    bullet = data[beg - 2];
+    s.bullet = data[beg - 2];
   } else if ((beg = oliPrefix(data)) == 0) {
     if ((beg = dliPrefix(data)) == 0) return 0;
     flags &= ~ListTerm;
   }
-  ItemState s{data[0] == '\t' ? 4 : countSpaces(data, 3), p.tree.NewBuffer()};
+  s.itemIndent = data[0] == '\t' ? 4 : countSpaces(data, 3);
   beg = skipChar(data, beg, ' ');
   std::size_t end = lineEnd(data, beg);
   s.buf.append(data.substr(beg, end - beg));
@@ -499,18 +568,34 @@ std::size_t listItem(Markdown& p, std::string_view data, ListType& flags) {
     std::string_view chunk = line.substr(line[0] == '\t' ? 1 : indent);
     if (classifyLine(p, s, chunk, indent, flags) != LineFate::Belongs) break;
     if (s.blankBefore) {
-      s.buf += '\n';
+      s.buf.appendNewline();
       s.blankBefore = false;
     }
     s.buf.append(chunk);
   }
+  return beg;
+}
 
+}  // namespace
+
+std::size_t listItem(Markdown& p, std::string_view data, ListType& flags) {
+  ItemState s(p);
+  std::size_t n = readItem(p, data, flags, s);
+  if (n == 0) return 0;
   Node* item = p.addChild(NodeType::Item);
   item->SetListFlags(flags);
-  item->SetBulletChar(bullet);
+  item->SetBulletChar(s.bullet);
   item->SetDelimiter('.');
-  parseItem(p, s.buf, s.sublist, flags);
-  return beg;
+  // The list is loose from here on; an item written as it is read needs to know it now.
+  if ((flags & ListItemHasBlock) != 0) item->Parent->SetTight(false);
+  // An item of one paragraph is handed over whole; only one with more blocks is shown as it
+  // is read.
+  const bool blocks = s.sublist > 0 || (flags & ListItemHasBlock) != 0;
+  BlockSink* sink = blocks && p.nesting == p.streamedNesting ? p.blockSink : nullptr;
+  if (sink != nullptr) sink->itemOpened(item);
+  parseItem(p, s.buf.text(), s.sublist, flags);
+  if (sink != nullptr) sink->itemParsed(item);
+  return n;
 }
 
 void finalizeList(Markdown& p, Node* list) {

@@ -261,25 +261,45 @@ class Tree {
     return &blocks_[current_].emplace_back(type);
   }
   // A new empty buffer that lives as long as the tree.
-  std::string& NewBuffer() { return buffers_.emplace_back(); }
+  std::string& NewBuffer() {
+    ++bufferCount_;
+    return buffers_.emplace_back();
+  }
   // Keeps `bytes` alive with the tree and returns a view of them.
-  std::string_view Keep(std::string bytes) { return buffers_.emplace_back(std::move(bytes)); }
+  std::string_view Keep(std::string bytes) {
+    ++bufferCount_;
+    return buffers_.emplace_back(std::move(bytes));
+  }
 
-  // The point up to which nodes are made so far.
+  // The point up to which nodes and buffers are made so far.
   struct Mark {
     std::size_t block = 0;
     std::size_t size = 0;
+    std::size_t buffers = 0;
   };
-  Mark Now() const { return blocks_.empty() ? Mark{} : Mark{current_, blocks_[current_].size()}; }
-  // Forgets every node made after `m` and reuses its memory for the next nodes. Nothing may
-  // link to those nodes any more.
+  Mark Now() const {
+    Mark m;
+    if (!blocks_.empty()) m = {current_, blocks_[current_].size()};
+    m.buffers = bufferCount_;
+    return m;
+  }
+  std::size_t Buffers() const { return bufferCount_; }
+  // About how many nodes were made after `m`: exact while they share its block, else more than
+  // any block holds.
+  std::size_t MadeSince(Mark m) const {
+    if (blocks_.empty()) return 0;
+    return current_ == m.block ? blocks_[current_].size() - m.size : static_cast<std::size_t>(-1);
+  }
+  // Forgets every node and buffer made after `m` and reuses the nodes' memory for the next
+  // ones. Nothing may link to those nodes or view those buffers any more. Called for every
+  // paragraph and list item written, so the common case, a few nodes of the current block and
+  // no buffer, is kept short.
   void Release(Mark m) {
+    if (bufferCount_ > m.buffers) releaseBuffers(m.buffers);
     if (blocks_.empty()) return;
-    for (std::size_t i = m.block + 1; i <= current_; ++i)
-      blocks_[i].clear();
-    NodeBlock& b = blocks_[m.block];
-    b.erase(b.begin() + static_cast<std::ptrdiff_t>(std::min(m.size, b.size())), b.end());
-    current_ = m.block;
+    if (current_ != m.block) releaseBlocksAfter(m.block);
+    NodeBlock& b = blocks_[current_];
+    if (b.size() > m.size) b.erase(b.begin() + static_cast<std::ptrdiff_t>(m.size), b.end());
   }
 
  private:
@@ -296,11 +316,21 @@ class Tree {
     blocks_.emplace_back().reserve(size);
     current_ = blocks_.size() - 1;
   }
+  void releaseBuffers(std::size_t kept) {
+    for (; bufferCount_ > kept; --bufferCount_)
+      buffers_.pop_back();
+  }
+  void releaseBlocksAfter(std::size_t block) {
+    for (std::size_t i = block + 1; i <= current_; ++i)
+      blocks_[i].clear();
+    current_ = block;
+  }
 
   using NodeBlock = std::vector<Node, detail::PageAllocator<Node>>;
   std::vector<NodeBlock> blocks_;  // each filled only up to its reserved capacity
   std::size_t current_ = 0;        // the block new nodes come from
   std::deque<std::string> buffers_;
+  std::size_t bufferCount_ = 0;  // buffers_.size(), which a deque does not know cheaply
 };
 
 }  // namespace tarnwick

@@ -26,6 +26,30 @@ struct InlineResult {
 // An inline handler: the whole text being scanned and the offset of the byte that selected it.
 using inlineParser = InlineResult (*)(Markdown& p, std::string_view data, std::size_t offset);
 
+// Takes the blocks of a document as the block phase finishes them, so that they can be written
+// and let go before the rest is read. It is handed the blocks of the `block` call at
+// `Markdown::streamedNesting`, which fills a container it has already been shown.
+class BlockSink {
+ public:
+  virtual ~BlockSink() = default;
+  // The blocks attached to the container since the last call are finished.
+  virtual void blocksDone() = 0;
+  // A quote among those blocks is shown before its content is read, and after.
+  virtual void quoteOpened(Node* quote) = 0;
+  virtual void quoteClosed(Node* quote) = 0;
+  // So is a list, which hands over each item as it is read. A list is taken to be tight until
+  // an item shows otherwise; then the items handed over so far are taken back, to be read and
+  // handed over again.
+  virtual void listOpened(Node* list) = 0;
+  // Its item is shown when made, before its content is read; `itemParsed` follows that, and
+  // `itemDone` follows when the list has taken the item.
+  virtual void itemOpened(Node* item) = 0;
+  virtual void itemParsed(Node* item) = 0;
+  virtual void itemDone(Node* item) = 0;
+  virtual void listTurnedLoose(Node* list) = 0;
+  virtual void listClosed(Node* list) = 0;
+};
+
 // The parser, one per document.
 struct Markdown {
   std::shared_ptr<Renderer> renderer;
@@ -40,6 +64,12 @@ struct Markdown {
 
   // Owns the nodes and the working buffers (quote and list-item text) that nodes view.
   Tree tree;
+  // When set, the block phase hands its finished blocks here as it goes: those of the `block`
+  // call at the nesting `streamedNesting` (0: none).
+  BlockSink* blockSink = nullptr;
+  int streamedNesting = 0;
+  // The deepest `nesting` that `block` has reached since it was last reset.
+  int deepestNesting = 0;
 
   // --- Block-side scan memory (owned by block.cpp) ---
   // What the forward scans of the HTML-block tests (a block's closing tag, a comment's "-->")

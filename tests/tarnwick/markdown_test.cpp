@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,122 @@ TEST(Run, BlockByBlockEqualsTheWholeTree) {
   for (const std::string& doc : docs) {
     EXPECT_EQ(tarnwick::Run(doc, {WithNoExtensions()}), renderWholeTree(doc, 0)) << doc;
     EXPECT_EQ(runWithFlags(doc, HTMLOmitImages), renderWholeTree(doc, HTMLOmitImages)) << doc;
+  }
+}
+
+// A document without reference definitions is written as its blocks are read, quote by quote
+// and item by item, and each block is let go once written; a list is written as tight until an
+// item shows it is loose, and is then written again. The bytes must be those of the whole-tree
+// walk for every way a container can end, nest or turn loose.
+TEST(Run, StreamedBlocksEqualTheWholeTree) {
+  std::vector<std::string> docs = {
+      "* a\n* b\n\n* c\n",           // loose from the second item on
+      "* a\n* b\n* c\n\n      d\n",  // loose at the last item, by an indented paragraph
+      "* a\n* b\n#h\n* c\n",         // loose by a heading
+      "* a\n* b\n\n  c\n",           // a blank line that ends the list, which stays tight
+      "1. a\n2. b\n\n3. c\n\n\ntext\n",
+      "* a\n  * b\n    * c\n* d\n\n* e\n",
+      "> * a\n> * b\n>\n> * c\n> text\n\nafter\n",
+      "> > > a\n> > > b\n>\n> c\n\n> d\n",
+      "> a\n>\n> # h\n> ***\n>     code\n> <div>\n> x\n> </div>\n>\n> b\n",
+      "> a\n\n- x\n\n> b\n- y\n- z\n\n    code\n",
+      // Two quotes whose texts, as long as each other, are gathered at the same address: what
+      // the first one's HTML-block scan found must not answer for the second.
+      "> <div>\n> abcdef\n\nx\n\n> <div>\n> </div>\n\nx\n",
+      "* <div>\n  abc\n\nx\n\n* <div>\n  </div>\n\nx\n",
+      std::string(17, '>') + " * a\n" + std::string(16, '>') + " b\n\n* c\n",
+      "* a\n" + std::string(20, ' ') + "* b\n\n* c\n",
+      // Items of many blocks, written as they are read: the last block of an item is left
+      // only once it is known whether another follows.
+      "* a\n  * b\n  * c\n\n    d\n* e\n",
+      "* a\n\n    b\n\n    c\n\n    # h\n* x\n    * y\n",
+      "* a\n    * b\n\n        c\n    * d\n\n    e\n",
+      "1. a\n    > q\n    > r\n\n    s\n\n    ---\n\n        code\n2. b\n",
+      "* a\n    1. b\n    2. c\n* d\n    # e\n",
+  };
+  const char* pieces[] = {"* ", "> ",  "1. ", "    ",  "  ",     "\n",         "\n\n",
+                          "a",  "# h", "---", "<div>", "</div>", "<!-- c -->", "b\n"};
+  unsigned seed = 271828;
+  for (int d = 0; d < 500; ++d) {
+    std::string doc;
+    for (int i = 0; i < 80; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      doc += pieces[(seed >> 16) % (sizeof pieces / sizeof *pieces)];
+    }
+    docs.push_back(doc);
+  }
+  for (const std::string& doc : docs)
+    EXPECT_EQ(tarnwick::Run(doc, {WithNoExtensions()}), renderWholeTree(doc, 0)) << doc;
+}
+
+// The HTML renderer, noting every node it is shown. Nodes let go are reused, so the number of
+// distinct nodes shown is about the most that were alive at once.
+class NodeCountingRenderer : public HTMLRenderer {
+ public:
+  NodeCountingRenderer() : HTMLRenderer(HTMLRendererParameters{}) {}
+  WalkStatus RenderNode(std::string& w, Node* node, bool entering) override {
+    seen.insert(node);
+    return HTMLRenderer::RenderNode(w, node, entering);
+  }
+  std::set<const Node*> seen;
+};
+
+// However long a document of many small blocks, and however they are nested in quotes and
+// lists, the nodes alive at once stay few; its output is unchanged.
+TEST(Run, LongDocumentsHoldFewNodesAtOnce) {
+  std::string ladder;
+  for (int i = 0; i < 20; ++i)
+    ladder += std::string(4 * i, ' ') + "- a\n";
+  struct Shape {
+    std::string head, repeated;
+  };
+  const Shape shapes[] = {
+      {"", "- a\n"}, {"", "a\n\n"},          {"", "# a\n"},          {"", "> a\n\n"},
+      {"", ladder},  {"", "> - a\n"},        {"", "> > a\n"},        {"", "[a](b) "},
+      {"", "*a* "},  {"- a\n", "    - a\n"}, {"- a\n", "\n    b\n"},
+  };
+  for (const auto& [head, shape] : shapes) {
+    std::string doc = head;
+    while (doc.size() < 40000)
+      doc += shape;
+    auto counting = std::make_shared<NodeCountingRenderer>();
+    const std::string html = tarnwick::Run(doc, {WithNoExtensions(), WithRenderer(counting)});
+    EXPECT_LT(counting->seen.size(), 100u) << shape;
+    EXPECT_EQ(html, renderWholeTree(doc, 0)) << shape;
+  }
+}
+
+// The HTML renderer, skipping numbered lists, "+" items and headings: the blocks written as
+// they are read must honour a skip as the walk of the whole tree does.
+class SkippingRenderer : public HTMLRenderer {
+ public:
+  SkippingRenderer() : HTMLRenderer(HTMLRendererParameters{}) {}
+  WalkStatus RenderNode(std::string& w, Node* node, bool entering) override {
+    const bool skip = (node->Type == NodeType::List && (node->ListFlags() & ListOrdered) != 0) ||
+                      (node->Type == NodeType::Item && node->BulletChar() == '+') ||
+                      node->Type == NodeType::Heading;
+    if (entering && skip) return WalkSkip;
+    return HTMLRenderer::RenderNode(w, node, entering);
+  }
+};
+
+TEST(Run, StreamedBlocksHonourSkips) {
+  const std::string docs[] = {
+      "1. a\n2. b\n\nafter\n",
+      "* a\n+ b\n  * c\n\n    d\n* e\n",
+      "+ a\n\n    b\n    # h\n* c\n",
+      "> 1. a\n>    * b\n> + c\n>\n> # h\n",
+      "* a\n    + b\n\n        c\n    1. d\n    # e\n* f\n",
+  };
+  for (const std::string& doc : docs) {
+    auto streamed = std::make_shared<SkippingRenderer>();
+    const std::string got = tarnwick::Run(doc, {WithNoExtensions(), WithRenderer(streamed)});
+    auto whole = std::make_shared<SkippingRenderer>();
+    std::unique_ptr<Markdown> p = New({WithNoExtensions(), WithRenderer(whole)});
+    Node* ast = p->Parse(doc);
+    std::string want;
+    ast->Walk([&](Node* n, bool entering) { return whole->RenderNode(want, n, entering); });
+    EXPECT_EQ(got, want) << doc;
   }
 }
 

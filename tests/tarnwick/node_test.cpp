@@ -116,14 +116,14 @@ TEST(Walk, DeepTreeNeedsNoRecursion) {
   EXPECT_EQ(count, 2u * 200001u);
 }
 
-// Nodes made after a mark are let go and their memory reused, across block boundaries (the
-// large blocks are mappings of their own); nodes made before it stay as they were.
+// Nodes and buffers made after a mark are let go and the nodes' memory reused, across block
+// boundaries (the large blocks are mappings of their own); those made before it stay as they were.
 TEST(Tree, ReleaseForgetsOnlyWhatCameAfterTheMark) {
   Tree t;
   std::vector<Node*> kept;
   for (int i = 0; i < 1000; ++i) {
     kept.push_back(t.NewNode(NodeType::Text));
-    kept.back()->Literal = "kept";
+    kept.back()->Literal = t.Keep("kept, in a buffer longer than a short string");
   }
   for (int round = 0; round < 3; ++round) {
     const Tree::Mark mark = t.Now();
@@ -133,7 +133,7 @@ TEST(Tree, ReleaseForgetsOnlyWhatCameAfterTheMark) {
       EXPECT_EQ(n->FirstChild, nullptr);
       EXPECT_TRUE(n->Literal.empty());
       EXPECT_EQ(n->Title(), std::nullopt);
-      n->Literal = "gone";
+      n->Literal = t.Keep("gone, in a buffer longer than a short string");
       n->SetTitle("gone");
       if (first == nullptr) first = n;
     }
@@ -145,7 +145,7 @@ TEST(Tree, ReleaseForgetsOnlyWhatCameAfterTheMark) {
     EXPECT_EQ(next->Title(), std::nullopt);
   }
   for (Node* n : kept)
-    ASSERT_EQ(n->Literal, "kept");
+    ASSERT_EQ(n->Literal, "kept, in a buffer longer than a short string");
 }
 
 TEST(AppendChild, MovingANodeRelinksItsOldNeighbours) {
