@@ -35,10 +35,14 @@ output::output(std::size_t sizeHint) {
 }
 
 void output::grow(std::size_t n) {
-  std::size_t size = std::max(len_ + n, 2 * buf_.size());
-  // Fill what was reserved before reallocating.
-  if (len_ + n <= buf_.capacity()) size = std::min(size, buf_.capacity());
-  buf_.resize(size);
+  const std::size_t need = len_ + n;
+  // Past the reservation, twice the room, so that growing stays linear; a bigger reservation
+  // costs no memory until it is written.
+  if (need > buf_.capacity()) buf_.reserve(std::max(need, 2 * buf_.capacity()));
+  // Room is filled (with zeros) a quarter more at a time, never all that was reserved at once:
+  // after the one move that a page a little longer than its HTML makes, filling the doubled
+  // reservation would touch twice the page's memory beside the HTML and the old copy.
+  buf_.resize(std::min(buf_.capacity(), std::max(need, buf_.size() + buf_.size() / 4)));
 }
 
 std::string output::take() {
