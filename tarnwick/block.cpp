@@ -8,9 +8,15 @@
 #include <array>
 #include <string>
 
+#include "bytewise/ascii.h"
+
 namespace tarnwick {
 
 namespace {
+
+using bytewise::IsAlnum;
+using bytewise::IsDigit;
+using bytewise::IsSpaceOrTab;
 
 constexpr std::size_t npos = std::string_view::npos;
 
@@ -24,14 +30,6 @@ constexpr std::array<std::string_view, 38> blockTags = {
     "main",       "nav",   "output", "progress",   "section",  "video",
 };
 constexpr std::size_t kLongestBlockTag = 10;
-
-bool isAsciiAlnum(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-bool isSpaceOrTab(char c) {
-  return c == ' ' || c == '\t';
-}
 
 // Number of leading spaces, at most `max`.
 std::size_t countSpaces(std::string_view data, std::size_t max) {
@@ -98,7 +96,7 @@ struct FoundTag {
 FoundTag htmlFindTag(std::string_view data) {
   std::size_t i = 0;
   // A run longer than any block tag cannot match; there is no need to read all of it.
-  while (i < data.size() && i <= kLongestBlockTag && isAsciiAlnum(data[i]))
+  while (i < data.size() && i <= kLongestBlockTag && IsAlnum(data[i]))
     ++i;
   FoundTag tag{data.substr(0, i)};
   if (i > kLongestBlockTag) return tag;
@@ -485,22 +483,22 @@ std::size_t uliPrefix(std::string_view data) {
   std::size_t i = countSpaces(data, 3);
   if (i + 2 > data.size()) return 0;
   char c = data[i];
-  if ((c != '*' && c != '+' && c != '-') || !isSpaceOrTab(data[i + 1])) return 0;
+  if ((c != '*' && c != '+' && c != '-') || !IsSpaceOrTab(data[i + 1])) return 0;
   return i + 2;
 }
 
 std::size_t oliPrefix(std::string_view data) {
   std::size_t i = countSpaces(data, 3);
   std::size_t digits = i;
-  while (i < data.size() && data[i] >= '0' && data[i] <= '9')
+  while (i < data.size() && IsDigit(data[i]))
     ++i;
   if (i == digits || i + 2 > data.size()) return 0;
-  if (data[i] != '.' || !isSpaceOrTab(data[i + 1])) return 0;
+  if (data[i] != '.' || !IsSpaceOrTab(data[i + 1])) return 0;
   return i + 2;
 }
 
 std::size_t dliPrefix(std::string_view data) {
-  if (data.size() < 2 || data[0] != ':' || !isSpaceOrTab(data[1])) return 0;
+  if (data.size() < 2 || data[0] != ':' || !IsSpaceOrTab(data[1])) return 0;
   return 2;
 }
 
