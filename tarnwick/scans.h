@@ -88,10 +88,28 @@ template <class P>
 struct EmphasisRecords {
   Candidates<P, EmphasisOutcome<P>> candidates, delimiters;
   std::vector<P> path, doublePath;  // scratch
+  // The last search for two delimiters side by side: from pairFrom on, the first pair starts at
+  // pairAt (or the paragraph's end), so every search from between the two finds it too.
+  std::size_t pairFrom = 0, pairAt = 0;
+  bool pairKnown = false;
 
   void clear() {
     candidates.clear();
     delimiters.clear();
+    pairKnown = false;
+  }
+
+  // The first position at or after i in s where two c stand together, or s.size().
+  std::size_t firstPair(std::string_view s, std::size_t i, char c) {
+    if (!pairKnown || i < pairFrom || i > pairAt) {
+      std::size_t x = findFrom(s, i, c);
+      while (x + 1 < s.size() && s[x + 1] != c)
+        x = findFrom(s, x + 2, c);
+      pairAt = std::min(x, s.size());
+      pairFrom = i;
+      pairKnown = true;
+    }
+    return pairAt;
   }
 };
 
