@@ -50,9 +50,13 @@ inline std::size_t findFrom(std::string_view s, std::size_t from, char b) {
 }
 
 // Index of the first element of the sorted v at or after x. Questions mostly come in increasing
-// order, so the last answer, and the one after it, are tried before a binary search.
+// order, so the last answer, and the one after it, are tried before a binary search. Inlined
+// into every caller, which the compiler stopped doing once it had two position types: 10 MB of
+// documents take 1098.3 instead of 1100.6 million instructions, 250 KB of backtick_run 41.6
+// instead of 45.3 and of link_openers_no_closers 39.3 instead of 40.4.
 template <class P>
-std::size_t firstAtOrAfter(const std::vector<P>& v, std::size_t x, std::size_t& hint) {
+[[gnu::always_inline]] inline std::size_t firstAtOrAfter(const std::vector<P>& v, std::size_t x,
+                                                         std::size_t& hint) {
   auto fits = [&](std::size_t k) {
     return k <= v.size() && (k == v.size() || v[k] >= x) && (k == 0 || v[k - 1] < x);
   };
