@@ -52,8 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string streamed = tarnwick::Run(
       md, {tarnwick::WithNoExtensions(), tarnwick::WithRenderer(tarnwick::NewHTMLRenderer({}))});
   if (streamed != renderWholeTree(md)) fuzz::fail("Run differs from the whole-tree walk");
+  // Half the inputs are recorded with the 64-bit positions of paragraphs of 4 GiB or more.
   const std::string_view para = md.substr(0, kLongestProbe);
-  if (const std::string m = tarnwick::probe::mismatch(para, Picker(para)); !m.empty())
+  Picker pick(para);
+  const bool wide = pick(0, 1) == 1;
+  if (const std::string m = tarnwick::probe::mismatch(para, pick, wide); !m.empty())
     fuzz::fail("a recorded scan differs from the plain one", m);
   return 0;
 }

@@ -7,6 +7,11 @@
 // bytes from where it started up to where it has read, and when a question comes from beyond
 // that it starts again at `lo` rather than read bytes that nobody will ask about. Records reuse
 // their storage from paragraph to paragraph.
+//
+// Every record is a template over P, the unsigned type of the positions it stores. A paragraph
+// shorter than kNarrowLimit is recorded with 32-bit positions, a longer one with 64-bit ones: the
+// same code for both. Narrow positions halve what the records hold: 1 MB of emphasis delimiters
+// before unclosed "[" stretches takes a peak of 40 instead of 68 MB with them.
 #pragma once
 
 #include <algorithm>
@@ -14,15 +19,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace tarnwick::detail {
 
-// Positions are paragraph offsets; the records are sparse, so full-width offsets cost little and
-// leave no paragraph too long for them.
-using Pos = std::size_t;
+// Paragraphs shorter than this are recorded with 32-bit positions. Records store positions up to
+// the paragraph's length, and some of them that plus one, so the length must stay below the
+// largest 32-bit value.
+constexpr std::size_t kNarrowLimit = std::numeric_limits<std::uint32_t>::max();
 
 // Whether the byte at i has a backslash right before it.
 inline bool escapedAt(std::string_view s, std::size_t i) {
@@ -43,8 +50,13 @@ inline std::size_t findFrom(std::string_view s, std::size_t from, char b) {
 }
 
 // Index of the first element of the sorted v at or after x. Questions mostly come in increasing
-// order, so the last answer, and the one after it, are tried before a binary search.
-inline std::size_t firstAtOrAfter(const std::vector<Pos>& v, std::size_t x, std::size_t& hint) {
+// order, so the last answer, and the one after it, are tried before a binary search. Inlined
+// into every caller, which the compiler stopped doing once it had two position types: 10 MB of
+// documents take 1098.3 instead of 1100.6 million instructions, 250 KB of backtick_run 41.6
+// instead of 45.3 and of link_openers_no_closers 39.3 instead of 40.4.
+template <class P>
+[[gnu::always_inline]] inline std::size_t firstAtOrAfter(const std::vector<P>& v, std::size_t x,
+                                                         std::size_t& hint) {
   auto fits = [&](std::size_t k) {
     return k <= v.size() && (k == v.size() || v[k] >= x) && (k == 0 || v[k - 1] < x);
   };
@@ -56,6 +68,7 @@ inline std::size_t firstAtOrAfter(const std::vector<Pos>& v, std::size_t x, std:
 
 // The positions of one byte value (those that `keep` accepts) from the record's start `lo` up to
 // `hi`: every such position in [lo, hi) is listed.
+template <class P>
 class Occurrences {
  public:
   void clear() {
@@ -79,7 +92,7 @@ class Occurrences {
       if (j >= s.size()) break;
       hi_ = j + 1;
       if (!keep(j)) continue;
-      at_.push_back(j);
+      at_.push_back(static_cast<P>(j));
       if (j >= i) {
         hint_ = at_.size() - 1;
         return j;
@@ -93,7 +106,7 @@ class Occurrences {
   // The first recorded position at or after i, known to exist.
   std::size_t recorded(std::size_t i) { return at_[firstAtOrAfter(at_, i, hint_)]; }
 
-  std::vector<Pos> at_;
+  std::vector<P> at_;
   std::size_t hi_ = 0;
   std::size_t hint_ = 0;
   bool started_ = false;
@@ -101,7 +114,7 @@ class Occurrences {
 
 // The positions holding any of up to three bytes (those that `keep` accepts), from the record's
 // start on, each with a value that walks passing there keep.
-template <class Value>
+template <class P, class Value>
 class Candidates {
  public:
   void clear() {
@@ -133,7 +146,7 @@ class Candidates {
         if (next_[k] == p) next_[k] = findFrom(s, p + 1, bytes[k]);
       hi_ = p + 1;
       if (!keep(p)) continue;
-      at_.push_back(p);
+      at_.push_back(static_cast<P>(p));
       value_.emplace_back();
       if (p >= i) return hint_ = at_.size() - 1;
     }
@@ -151,7 +164,7 @@ class Candidates {
       if (fresh || next_[k] < lo) next_[k] = findFrom(s, lo, bytes[k]);
   }
 
-  std::vector<Pos> at_;
+  std::vector<P> at_;
   std::vector<Value> value_;
   std::size_t next_[3] = {};
   std::size_t count_ = 0;
@@ -162,7 +175,7 @@ class Candidates {
 
 // Answers of walks, by the position a walk started from (or any position it went through that
 // a later walk may meet): an open-addressing table that forgets only the slots it used.
-template <class Value>
+template <class P>
 class WalkMemo {
  public:
   void clear() {
@@ -173,7 +186,7 @@ class WalkMemo {
   bool empty() const { return used_.empty(); }
 
   // The value kept for key, or nullptr.
-  const Value* find(std::size_t key) const {
+  const P* find(std::size_t key) const {
     if (slots_.empty()) return nullptr;
     for (std::size_t i = home(key);; i = (i + 1) & (slots_.size() - 1)) {
       if (slots_[i].key == 0) return nullptr;
@@ -181,41 +194,41 @@ class WalkMemo {
     }
   }
 
-  void set(std::size_t key, Value value) {
+  void set(std::size_t key, std::size_t value) {
     if (2 * (used_.size() + 1) > slots_.size()) grow();
     std::size_t i = home(key);
     while (slots_[i].key != 0 && slots_[i].key != key + 1)
       i = (i + 1) & (slots_.size() - 1);
-    if (slots_[i].key == 0) used_.push_back(i);
-    slots_[i] = {key + 1, value};
+    if (slots_[i].key == 0) used_.push_back(static_cast<P>(i));
+    slots_[i] = {static_cast<P>(key + 1), static_cast<P>(value)};
   }
 
  private:
   struct Slot {
-    std::size_t key = 0;  // position + 1; 0: empty
-    Value value{};
+    P key = 0;  // position + 1; 0: empty
+    P value = 0;
   };
 
   std::size_t home(std::size_t key) const {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+    return static_cast<std::size_t>((std::uint64_t{key} * 0x9E3779B97F4A7C15ull) >> shift_);
   }
 
   void grow() {
     std::vector<Slot> old;
     old.swap(slots_);
-    const std::vector<std::size_t> oldUsed = std::move(used_);
+    const std::vector<P> oldUsed = std::move(used_);
     used_.clear();
     const std::size_t size = old.empty() ? 64 : 2 * old.size();
     slots_.assign(size, Slot{});
     shift_ = 64;
     for (std::size_t s = size; s > 1; s >>= 1)
       --shift_;
-    for (std::size_t slot : oldUsed)
+    for (const P slot : oldUsed)
       set(old[slot].key - 1, old[slot].value);
   }
 
   std::vector<Slot> slots_;
-  std::vector<std::size_t> used_;
+  std::vector<P> used_;
   unsigned shift_ = 64;
 };
 
@@ -234,6 +247,7 @@ constexpr KeyBytes keyBytes(IsStop stop) {
 // A forward walk that stops at bytes of one class and steps over a backslash together with the
 // byte after it. From a position, the walk reaches the next stop byte or backslash (the keys)
 // and goes on from there; so each key keeps the walk's answer, found once.
+template <class P>
 class SkipRecord {
  public:
   void clear() {
@@ -258,7 +272,7 @@ class SkipRecord {
         answer = result_[k] - 1;
         break;
       }
-      path_.push_back(k);
+      path_.push_back(static_cast<P>(k));
       const std::size_t x = keys_[k];
       if (s[x] != '\\') {
         answer = x;
@@ -266,8 +280,8 @@ class SkipRecord {
       }
       k = keyFrom(s, x + 2, key);
     }
-    for (std::size_t j : path_)
-      result_[j] = answer + 1;
+    for (const P j : path_)
+      result_[j] = static_cast<P>(answer + 1);
     return answer;
   }
 
@@ -276,8 +290,18 @@ class SkipRecord {
   std::size_t keyFrom(std::string_view s, std::size_t i, const KeyBytes& key) {
     if (!keys_.empty() && keys_.back() >= i) return firstAtOrAfter(keys_, i, hint_);
     for (std::size_t j = hi_; j < s.size(); ++j) {
-      if (!key[static_cast<unsigned char>(s[j])]) continue;
-      keys_.push_back(j);
+      if (!key[static_cast<unsigned char>(s[j])]) {
+        // Past a byte that is not a key, eight bytes are looked up together while none of them
+        // is one: 10 MB of documents take 1100.6 instead of 1110.9 million instructions.
+        ++j;
+        while (j + 8 <= s.size() && !anyKey(s.data() + j, key))
+          j += 8;
+        // A key within the next eight bytes, or fewer than eight bytes left.
+        while (j < s.size() && !key[static_cast<unsigned char>(s[j])])
+          ++j;
+        if (j == s.size()) break;
+      }
+      keys_.push_back(static_cast<P>(j));
       result_.push_back(0);
       hi_ = j + 1;
       if (j >= i) return keys_.size() - 1;
@@ -286,9 +310,16 @@ class SkipRecord {
     return keys_.size();
   }
 
-  std::vector<Pos> keys_;
-  std::vector<Pos> result_;  // per key: the walk's answer + 1; 0: not walked yet
-  std::vector<std::size_t> path_;
+  static bool anyKey(const char* b, const KeyBytes& key) {
+    bool any = false;
+    for (int k = 0; k < 8; ++k)
+      any |= key[static_cast<unsigned char>(b[k])];
+    return any;
+  }
+
+  std::vector<P> keys_;
+  std::vector<P> result_;  // per key: the walk's answer + 1; 0: not walked yet
+  std::vector<P> path_;
   std::size_t hi_ = 0;
   std::size_t hint_ = 0;
   bool started_ = false;
@@ -298,6 +329,7 @@ class SkipRecord {
 // "[" and "]" bytes after o that no backslash precedes, drops to 0. The brackets are read in
 // order as the questions need them, and a stack of the levels still waiting for a lower one
 // settles each opener's answer the moment its "]" is read.
+template <class P>
 class BracketRecord {
  public:
   void clear() {
@@ -305,7 +337,7 @@ class BracketRecord {
     pos_.clear();
     match_.assign(1, 0);
     open_.assign(1, Waiting{});
-    level_ = 0;
+    opens_ = 0;
     hint_ = 0;
     started_ = false;
   }
@@ -321,7 +353,7 @@ class BracketRecord {
       started_ = true;
       hi_ = lo;
       open_.clear();
-      open_.push_back({pos_.size(), level_});
+      open_.push_back(waiting());
     }
     while (hi_ <= o && readBracket(s)) {
     }
@@ -349,33 +381,40 @@ class BracketRecord {
       }
       hi_ = p + 1;
       if (escapedAt(s, p)) continue;
-      count(p, s[p] == '[' ? 1 : -1);
+      count(p, s[p] == '[');
       return true;
     }
   }
 
-  void count(std::size_t p, int step) {
-    pos_.push_back(p);
+  void count(std::size_t p, bool opens) {
+    pos_.push_back(static_cast<P>(p));
     match_.push_back(0);
-    level_ += step;
-    while (!open_.empty() && level_ < open_.back().level) {
-      match_[open_.back().boundary] = p + 1;
+    opens_ += opens ? 1 : 0;
+    const std::int64_t level = waiting().level();
+    while (!open_.empty() && level < open_.back().level()) {
+      match_[open_.back().boundary] = static_cast<P>(p + 1);
       open_.pop_back();
     }
-    open_.push_back({pos_.size(), level_});
+    open_.push_back(waiting());
   }
 
-  // A boundary (the gap before pos_[k]) whose level has not dropped yet, and that level: "["
-  // minus "]" among the brackets before it.
+  // A boundary (the gap before pos_[k]) whose level has not dropped yet, with the "[" bytes
+  // among the brackets before it. Its level, "[" minus "]" before it, is twice those less the
+  // boundary: kept so, a level fits the width of a position.
   struct Waiting {
-    std::size_t boundary = 0;
-    std::int64_t level = 0;
+    P boundary = 0;
+    P opens = 0;
+    std::int64_t level() const {
+      return 2 * static_cast<std::int64_t>(opens) - static_cast<std::int64_t>(boundary);
+    }
   };
+  // The boundary after the last bracket read.
+  Waiting waiting() const { return {static_cast<P>(pos_.size()), static_cast<P>(opens_)}; }
 
-  std::vector<Pos> pos_;       // the counted brackets read so far
-  std::vector<Pos> match_{0};  // per boundary: where the level first drops, + 1; 0: not yet
+  std::vector<P> pos_;       // the counted brackets read so far
+  std::vector<P> match_{0};  // per boundary: where the level first drops, + 1; 0: not yet
   std::vector<Waiting> open_{Waiting{}};
-  std::int64_t level_ = 0;  // the level after the last bracket read
+  std::size_t opens_ = 0;  // the "[" bytes among the brackets read
   std::size_t nextOpen_ = 0, nextClose_ = 0;
   std::size_t hi_ = 0;
   std::size_t hint_ = 0;
@@ -386,6 +425,7 @@ class BracketRecord {
 // after the opener; for the others a max-tree over the run lengths, built when first needed and
 // grown by doubling as runs are read, finds "the first run of at least n backticks from here on"
 // in logarithmic time.
+template <class P>
 class BacktickRecord {
  public:
   void clear() {
@@ -432,8 +472,8 @@ class BacktickRecord {
     while (e < s.size() && s[e] == '`')
       ++e;
     hi_ = e;
-    start_.push_back(b);
-    length_.push_back(e - b);
+    start_.push_back(static_cast<P>(b));
+    length_.push_back(static_cast<P>(e - b));
     if (leaves_ > 0) addLeaf(start_.size() - 1);
     return true;
   }
@@ -441,9 +481,10 @@ class BacktickRecord {
   void addLeaf(std::size_t k) {
     if (k >= leaves_) grow();
     std::size_t v = leaves_ + k;
-    tree_[v] = length_[k];
-    for (v >>= 1; v >= 1 && tree_[v] < length_[k]; v >>= 1)
-      tree_[v] = length_[k];
+    const P n = length_[k];
+    tree_[v] = n;
+    for (v >>= 1; v >= 1 && tree_[v] < n; v >>= 1)
+      tree_[v] = n;
   }
 
   // Makes room for twice the runs read so far (at least 16) and builds the tree over them.
@@ -472,8 +513,8 @@ class BacktickRecord {
     return v - leaves_ < start_.size() ? v - leaves_ : start_.size();
   }
 
-  std::vector<Pos> start_, length_;  // the runs read, in order
-  std::vector<Pos> tree_;   // tree_[leaves_ + k] = length of run k; inner nodes hold the maximum
+  std::vector<P> start_, length_;  // the runs read, in order
+  std::vector<P> tree_;     // tree_[leaves_ + k] = length of run k; inner nodes hold the maximum
   std::size_t leaves_ = 0;  // 0: no tree yet
   std::size_t hi_ = 0;
   std::size_t hint_ = 0;

@@ -56,11 +56,12 @@ inline bool isQuote(char c) {
 // rule for line feeds already applied (a line feed becomes a space, or goes when a space
 // precedes it), and prefix hashes, so that the key of any link text or label is found without
 // copying it.
+template <class P>
 struct LabelText {
   std::size_t lo = 0;  // the first paragraph position read
   bool started = false;
   std::string low;
-  std::vector<Pos> at;  // position in `low` of each paragraph position from lo on
+  std::vector<P> at;  // position in `low` of each paragraph position from lo on
   std::vector<std::uint64_t> hash{0};
 
   void clear() {
@@ -70,26 +71,70 @@ struct LabelText {
     at.clear();
     hash.assign(1, 0);
   }
-  Pos lowAt(std::size_t i) const { return at[i - lo]; }
+  std::size_t lowAt(std::size_t i) const { return at[i - lo]; }
 };
 
 // What an emphasis closer walk from a candidate found, and for the text ending where.
+template <class P>
 struct EmphasisOutcome {
-  std::size_t textEnd = 0;
-  std::size_t result = 0;
+  P textEnd = 0;
+  P result = 0;
 };
 
 // The emphasis records of one delimiter byte: the candidates of the closer search (unescaped
 // delimiters, backticks and "[") with the outcome of the walk from each, and the delimiters
 // with the outcome of the double rule's search from each.
+template <class P>
 struct EmphasisRecords {
-  Candidates<EmphasisOutcome> candidates, delimiters;
-  std::vector<std::size_t> path, doublePath;  // scratch
+  Candidates<P, EmphasisOutcome<P>> candidates, delimiters;
+  std::vector<P> path, doublePath;  // scratch
+  // The last search for two delimiters side by side: from pairFrom on, the first pair starts at
+  // pairAt (or the paragraph's end), so every search from between the two finds it too.
+  std::size_t pairFrom = 0, pairAt = 0;
+  bool pairKnown = false;
 
   void clear() {
     candidates.clear();
     delimiters.clear();
+    pairKnown = false;
   }
+
+  // The first position at or after i in s where two c stand together, or s.size().
+  std::size_t firstPair(std::string_view s, std::size_t i, char c) {
+    if (!pairKnown || i < pairFrom || i > pairAt) {
+      std::size_t x = findFrom(s, i, c);
+      while (x + 1 < s.size() && s[x + 1] != c)
+        x = findFrom(s, x + 2, c);
+      pairAt = std::min(x, s.size());
+      pairFrom = i;
+      pairKnown = true;
+    }
+    return pairAt;
+  }
+};
+
+// The records about one paragraph, with positions of type P (positions.h).
+template <class P>
+struct ScanRecords {
+  // Positions of single bytes, one record per byte asked about; the first `bytesKnown` hold for
+  // this paragraph.
+  std::vector<std::pair<char, Occurrences<P>>> bytes;
+  std::size_t bytesKnown = 0;
+  Occurrences<P> commentEnds;
+  WalkMemo<P> spaceEnds, spaceStarts, spaceNewlineEnds;
+  SkipRecord<P> destination, title, angle;
+  BracketRecord<P> brackets;
+  BacktickRecord<P> backticks;
+  EmphasisRecords<P> stars, underscores;
+  LabelText<P> labels;
+
+  // Forgets this paragraph's records, keeping their storage.
+  void forget();
+  // The first position at or after i in text holding b.
+  std::size_t nextByte(std::string_view text, std::size_t i, std::size_t lo, char b);
+  // The label text of text up to e at least, hashed with `hasher`.
+  const LabelText<P>& labelsUpTo(std::string_view text, std::size_t e, std::size_t lo,
+                                 LabelHasher& hasher);
 };
 
 }  // namespace detail
@@ -98,36 +143,27 @@ struct EmphasisRecords {
 struct InlineScanMemory {
   bool active = false;
   bool used = false;  // a scan has been asked since the paragraph began
+  bool wide = false;  // the paragraph is recorded in `wideRecords`
   std::string_view text;
 
-  struct Records {
-    // Positions of single bytes, one record per byte asked about; the first `bytesKnown` hold for
-    // this paragraph.
-    std::vector<std::pair<char, detail::Occurrences>> bytes;
-    std::size_t bytesKnown = 0;
-    detail::Occurrences commentEnds;
-    detail::WalkMemo<std::size_t> spaceEnds, spaceStarts, spaceNewlineEnds;
-    detail::SkipRecord destination, title, angle;
-    detail::BracketRecord brackets;
-    detail::BacktickRecord backticks;
-    detail::EmphasisRecords stars, underscores;
-    detail::LabelText labels;
-    // The last run of spaces, and of backticks, looked at: the scanner asks at every byte of a
-    // run in turn.
-    const char* spaceRunFrom = nullptr;
-    const char* spaceRunEnd = nullptr;
-    std::size_t tickRunFrom = 0, tickRunEnd = 0;
-
-    // Forgets this paragraph's records, keeping their storage.
-    void forget();
-  } records;
+  detail::ScanRecords<std::uint32_t> narrow;
+  std::unique_ptr<detail::ScanRecords<std::uint64_t>> wideRecords;  // made when first needed
+  // The last run of spaces, and of backticks, looked at: the scanner asks at every byte of a
+  // run in turn.
+  const char* spaceRunFrom = nullptr;
+  const char* spaceRunEnd = nullptr;
+  std::size_t tickRunFrom = 0, tickRunEnd = 0;
 
   std::size_t none() const { return text.size(); }
 
-  // The first position at or after i holding b.
-  std::size_t nextByte(std::size_t i, std::size_t lo, char b);
-  // The label text of the paragraph up to e at least, hashed with `hasher`.
-  const detail::LabelText& labelsUpTo(std::size_t e, std::size_t lo, detail::LabelHasher& hasher);
+  // Calls f with the records of this paragraph.
+  template <class F>
+  decltype(auto) withRecords(F f) {
+    if (wide) return f(*wideRecords);
+    return f(narrow);
+  }
+  // Forgets this paragraph's records, keeping their storage.
+  void forget();
 };
 
 namespace detail {
@@ -162,7 +198,7 @@ class Scans {
   // First position at or after i holding b.
   std::size_t find(std::size_t i, char b) const {
     if (i >= d_.size()) return d_.size();
-    return rel(m_->nextByte(a_ + i, lo(), b));
+    return rel(m_->withRecords([&](auto& r) { return r.nextByte(m_->text, a_ + i, lo(), b); }));
   }
 
   // End of the white space starting at i.
@@ -177,10 +213,17 @@ class Scans {
 
   // A backslash-stepping scan from i to the first stop byte of its kind.
   std::size_t destinationStop(std::size_t i) const {
-    return skipScan(i, m_->records.destination, kDestinationKeys);
+    return skipScan(
+        i, [](auto& r) -> auto& { return r.destination; }, kDestinationKeys);
   }
-  std::size_t titleStop(std::size_t i) const { return skipScan(i, m_->records.title, kTitleKeys); }
-  std::size_t angleStop(std::size_t i) const { return skipScan(i, m_->records.angle, kAngleKeys); }
+  std::size_t titleStop(std::size_t i) const {
+    return skipScan(
+        i, [](auto& r) -> auto& { return r.title; }, kTitleKeys);
+  }
+  std::size_t angleStop(std::size_t i) const {
+    return skipScan(
+        i, [](auto& r) -> auto& { return r.angle; }, kAngleKeys);
+  }
 
   // First ">" at or after i that ends a "-->".
   std::size_t commentEnd(std::size_t i) const;
@@ -221,13 +264,18 @@ class Scans {
   static constexpr KeyBytes kTitleKeys = keyBytes(isTitleStop);
   static constexpr KeyBytes kAngleKeys = keyBytes(isAngleStop);
 
-  std::size_t skipScan(std::size_t i, SkipRecord& record, const KeyBytes& keys) const {
+  template <class Record>
+  std::size_t skipScan(std::size_t i, Record record, const KeyBytes& keys) const {
     if (i >= d_.size()) return d_.size();
-    return rel(record.from(m_->text, a_ + i, lo(), keys));
+    return rel(
+        m_->withRecords([&](auto& r) { return record(r).from(m_->text, a_ + i, lo(), keys); }));
   }
 
   std::size_t spaceRunEndRecorded(std::size_t i) const;
-  std::size_t walk(EmphasisRecords& w, std::size_t j, char c) const;
+  template <class P>
+  std::size_t walk(ScanRecords<P>& records, EmphasisRecords<P>& w, std::size_t j, char c) const;
+  template <class P>
+  std::size_t doubleCloserIn(ScanRecords<P>& r, char c) const;
   const reference* lookupLow(std::size_t b, std::size_t e) const;
 
   std::string_view d_;
@@ -242,11 +290,10 @@ class Scans {
 inline std::size_t spaceRunEnd(Markdown& p, std::string_view data, std::size_t i) {
   if (i + 1 >= data.size() || data[i + 1] != ' ') return std::min(i + 1, data.size());
   if (const InlineScanMemory* m = p.inlineScans.get(); m != nullptr && m->active) {
-    const InlineScanMemory::Records& r = m->records;
     std::less<const char*> before;
     const char* x = data.data() + i;
-    if (!before(x, r.spaceRunFrom) && before(x, r.spaceRunEnd))
-      return std::min(static_cast<std::size_t>(r.spaceRunEnd - data.data()), data.size());
+    if (!before(x, m->spaceRunFrom) && before(x, m->spaceRunEnd))
+      return std::min(static_cast<std::size_t>(m->spaceRunEnd - data.data()), data.size());
   }
   return Scans(p, data).spaceRunEnd(i);
 }
@@ -255,7 +302,11 @@ inline std::size_t spaceRunEnd(Markdown& p, std::string_view data, std::size_t i
 // recorded when the call ends.
 class RememberedParagraph {
  public:
-  RememberedParagraph(Markdown& p, std::string_view data);
+  RememberedParagraph(Markdown& p, std::string_view data)
+      : RememberedParagraph(p, data, data.size() >= kNarrowLimit) {}
+  // With `wide`, records the paragraph with 64-bit positions whatever its length, which the
+  // tests ask for to run that code on short paragraphs.
+  RememberedParagraph(Markdown& p, std::string_view data, bool wide);
   ~RememberedParagraph();
   RememberedParagraph(const RememberedParagraph&) = delete;
   RememberedParagraph& operator=(const RememberedParagraph&) = delete;

@@ -23,13 +23,17 @@ std::string escaped(std::string_view s) {
   return out;
 }
 
-// Probes para as a parse would; every answer of the recorded scans must be the plain one.
+// Probes para as a parse would, recorded with 32-bit and with 64-bit positions; every answer of
+// the recorded scans must be the plain one.
 void expectPlainAnswers(std::string_view para, std::mt19937& rng) {
   auto pick = [&rng](std::size_t lo, std::size_t hi) {
     return std::uniform_int_distribution<std::size_t>(lo, hi)(rng);
   };
-  const std::string m = probe::mismatch(para, pick);
-  EXPECT_EQ(m, "") << "paragraph '" << escaped(para) << "'";
+  for (const bool wide : {false, true}) {
+    const std::string m = probe::mismatch(para, pick, wide);
+    EXPECT_EQ(m, "") << (wide ? "wide" : "narrow") << " positions, paragraph '" << escaped(para)
+                     << "'";
+  }
 }
 
 struct FamilyInput {

@@ -102,12 +102,13 @@ std::string askOne(Markdown& p, std::string_view para, std::size_t scanner, std:
 
 // Walks a scanner through para and asks questions as handlers would, drawing the bytes where
 // handlers run, their texts and the questions with `pick`. The first difference from the plain
-// scans, described; empty when there is none.
+// scans, described; empty when there is none. With `wide` the paragraph is recorded with the
+// 64-bit positions that only paragraphs of 4 GiB or more get otherwise.
 template <class Pick>
-std::string mismatch(std::string_view para, Pick pick) {
+std::string mismatch(std::string_view para, Pick pick, bool wide) {
   if (para.empty()) return {};
   std::unique_ptr<Markdown> p = parserWithDefinitions();
-  const detail::RememberedParagraph remembered(*p, para);
+  const detail::RememberedParagraph remembered(*p, para, wide);
   for (std::size_t s = 0; s < para.size(); ++s) {
     if (pick(0, 4) > 1) continue;  // no handler at this byte
     const std::size_t a = std::min(s + pick(0, 3), para.size() - 1);
