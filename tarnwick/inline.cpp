@@ -16,7 +16,7 @@ namespace tarnwick {
 
 namespace {
 
-using detail::isAlnum;
+using bytewise::IsAlnum;
 using detail::isQuote;
 using detail::isSpace;
 using detail::RememberedParagraph;
@@ -112,7 +112,7 @@ InlineResult entity(Markdown& p, std::string_view data, std::size_t offset) {
   static constexpr std::string_view kAmpersand = "&";
   std::string_view t = data.substr(offset);
   std::size_t e = t.size() >= 2 && t[1] == '#' ? 2 : 1;
-  while (e < t.size() && isAlnum(t[e]))
+  while (e < t.size() && IsAlnum(t[e]))
     ++e;
   if (e >= t.size() || t[e] != ';') return {};
   std::string_view literal = t.substr(0, e + 1);
@@ -329,7 +329,7 @@ std::size_t isMailtoAutoLink(std::string_view data) {
   std::size_t ats = 0;
   for (std::size_t i = 0; i < data.size(); ++i) {
     const char ch = data[i];
-    if (isAlnum(ch) || ch == '-' || ch == '.' || ch == '_') continue;
+    if (IsAlnum(ch) || ch == '-' || ch == '.' || ch == '_') continue;
     if (ch == '@') {
       ++ats;
     } else if (ch == '>') {
@@ -352,8 +352,8 @@ namespace {
 TagLength classifyTag(const Scans& scans, std::string_view t) {
   if (t.size() < 3 || t[0] != '<') return {};
   std::size_t i = t[1] == '/' ? 2 : 1;
-  if (!isAlnum(t[i])) return {};
-  while (i < t.size() && (isAlnum(t[i]) || t[i] == '.' || t[i] == '+' || t[i] == '-'))
+  if (!IsAlnum(t[i])) return {};
+  while (i < t.size() && (IsAlnum(t[i]) || t[i] == '.' || t[i] == '+' || t[i] == '-'))
     ++i;
   if (i > 1 && i < t.size() && t[i] == '@') {
     if (std::size_t j = isMailtoAutoLink(t.substr(i)); j > 0) return {LinkKind::Email, i + j};

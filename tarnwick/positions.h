@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "bytewise/hash.h"
+
 namespace tarnwick::detail {
 
 // Paragraphs shorter than this are recorded with 32-bit positions. Records store positions up to
@@ -210,7 +212,7 @@ class WalkMemo {
   };
 
   std::size_t home(std::size_t key) const {
-    return static_cast<std::size_t>((std::uint64_t{key} * 0x9E3779B97F4A7C15ull) >> shift_);
+    return bytewise::FibonacciHash(std::uint64_t{key}, shift_);
   }
 
   void grow() {

@@ -79,7 +79,7 @@ const LabelText<P>& ScanRecords<P>::labelsUpTo(std::string_view text, std::size_
     if (b == '\n') {
       if (!(i > 0 && text[i - 1] == ' ')) t.low += ' ';
     } else {
-      t.low += (b >= 'A' && b <= 'Z') ? static_cast<char>(b - 'A' + 'a') : b;
+      t.low += bytewise::ToLower(b);
     }
   }
   for (std::size_t i = t.hash.size() - 1; i < t.low.size(); ++i)

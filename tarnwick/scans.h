@@ -23,19 +23,18 @@
 #include <utility>
 #include <vector>
 
+#include "bytewise/ascii.h"
 #include "tarnwick/parser.h"
 #include "tarnwick/positions.h"
 
 namespace tarnwick {
 namespace detail {
 
-// The six white-space bytes the inline rules test for.
+// The six white-space bytes the inline rules test for are C's.
 constexpr bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  return bytewise::IsCSpace(c);
 }
-inline bool isAlnum(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+using bytewise::IsAlnum;
 inline bool isSpaceOrNewline(char c) {
   return c == ' ' || c == '\n';
 }
