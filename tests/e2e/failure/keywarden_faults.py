@@ -17,7 +17,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "keywarden"))
 
 import faults  # noqa: E402
-from secret_mount import namespace_argv, namespaces_work  # noqa: E402
+from secret_mount import namespace_argv, suite_main  # noqa: E402
 
 BINARY = None
 SECRET = b"open sesame"
@@ -111,17 +111,13 @@ class Keywarden(unittest.TestCase, faults.FaultChecks):
                 self.assertFailed(run, "read standard input: " + reason, PRIVATE)
 
 
-def main():
+def take_binary(path):
     global BINARY
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    BINARY = os.path.abspath(sys.argv[1])
-    if not namespaces_work():
-        print("SKIP: no private user and mount namespaces here (unshare failed)")
-        return 77
-    prog = unittest.main(argv=[sys.argv[0], "-v"], exit=False)
-    return 0 if prog.result.wasSuccessful() else 1
+    BINARY = path
+
+
+def main():
+    return suite_main(__doc__, take_binary)
 
 
 if __name__ == "__main__":

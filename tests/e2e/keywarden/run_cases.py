@@ -16,7 +16,7 @@ import sys
 import tempfile
 import unittest
 
-from secret_mount import in_namespace, namespaces_work
+from secret_mount import in_namespace, suite_main
 
 UNLOCKED = b"Unlocked the function!\n"
 DENIED = b"Access denied!\n"
@@ -148,17 +148,13 @@ class Keywarden(unittest.TestCase):
                 self.assertLessEqual(stamp, after)
 
 
-def main():
+def take_binary(path):
     global BINARY
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    BINARY = os.path.abspath(sys.argv[1])
-    if not namespaces_work():
-        print("SKIP: no private user and mount namespaces here (unshare failed)")
-        return 77
-    prog = unittest.main(argv=[sys.argv[0], "-v"], exit=False)
-    return 0 if prog.result.wasSuccessful() else 1
+    BINARY = path
+
+
+def main():
+    return suite_main(__doc__, take_binary)
 
 
 if __name__ == "__main__":

@@ -2,8 +2,11 @@
 keywarden's secret. The run gets a private user and mount namespace in which a tmpfs covers /run,
 so the machine's own /run is never touched."""
 
+import os
 import subprocess
+import sys
 import tempfile
+import unittest
 
 MOUNT_AND_RUN = (
     'mount -t tmpfs tmpfs /run && mkdir /run/secrets && mount --bind "$1" /run/secrets '
@@ -29,3 +32,18 @@ def namespaces_work():
         except (OSError, subprocess.SubprocessError):
             return False
         return r.returncode == 0
+
+
+def suite_main(usage, take_binary):
+    """The entry of a test script run as `script PROGRAM`: hands PROGRAM's absolute path to
+    `take_binary`, then runs the script's tests, or skips (status 77) where namespaces do not
+    work."""
+    if len(sys.argv) != 2:
+        print(usage, file=sys.stderr)
+        return 2
+    take_binary(os.path.abspath(sys.argv[1]))
+    if not namespaces_work():
+        print("SKIP: no private user and mount namespaces here (unshare failed)")
+        return 77
+    prog = unittest.main(argv=[sys.argv[0], "-v"], exit=False)
+    return 0 if prog.result.wasSuccessful() else 1
