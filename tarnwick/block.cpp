@@ -138,10 +138,12 @@ std::size_t findCloserFrom(std::string_view data, std::size_t from, std::string_
   return npos;
 }
 
-// The scan memory of the `block` level now parsing. `block` parses nothing at the nesting
-// limit, so every level it parses at has a slot.
+// The scan memory of the `block` level now parsing, made on first use. The reference holds
+// only until the next call: making a deeper level's slot may move the others.
 Markdown::blockScanLevel& scanLevel(Markdown& p) {
-  return p.blockScans[static_cast<std::size_t>(p.nesting) % p.blockScans.size()];
+  const auto level = static_cast<std::size_t>(p.nesting);
+  if (level >= p.blockScans.size()) p.blockScans.resize(level + 1);
+  return p.blockScans[level];
 }
 
 // First match at or after `data[from]`, reusing what an earlier scan of the same buffer found:

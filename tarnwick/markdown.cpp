@@ -27,8 +27,9 @@ Option WithNoExtensions() {
 namespace {
 
 // The core handler table. Optional inline features are not implemented, so the extension set
-// does not change it.
-std::array<inlineParser, 256> coreInlineHandlers() {
+// does not change it. Built at compile time, it sits in the binary's read-only data: no parser
+// fills or copies it.
+constexpr std::array<inlineParser, 256> coreInlineHandlers() {
   std::array<inlineParser, 256> t{};
   t[' '] = maybeLineBreak;
   t['*'] = emphasis;
@@ -43,6 +44,8 @@ std::array<inlineParser, 256> coreInlineHandlers() {
   t['^'] = maybeInlineFootnote;
   return t;
 }
+
+constexpr std::array<inlineParser, 256> kCoreInlineHandlers = coreInlineHandlers();
 
 // Which kinds a block of each kind may hold when a new block is attached.
 bool canContain(NodeType parent, NodeType child) {
@@ -417,8 +420,7 @@ std::unique_ptr<Markdown> New(const std::vector<Option>& opts) {
   p->insideLink = false;
   p->doc = p->tree.NewNode(NodeType::Document);
   p->tip = p->doc;
-  static const std::array<inlineParser, 256> handlers = coreInlineHandlers();
-  p->inlineCallback = handlers;
+  p->inlineCallback = kCoreInlineHandlers.data();
   return p;
 }
 

@@ -54,7 +54,9 @@ class BlockSink {
 struct Markdown {
   std::shared_ptr<Renderer> renderer;
   References refs;
-  std::array<inlineParser, 256> inlineCallback{};
+  // The handler of each byte that may start an inline construct (nullptr: none), indexed by the
+  // byte. All parsers share one constant table, which saves copying 2 KB into each.
+  const inlineParser* inlineCallback = nullptr;
   Extensions extensions = 0;
   int nesting = 0;
   int maxNesting = 16;
@@ -76,7 +78,9 @@ struct Markdown {
   // found, so that the many block starts of one buffer do not each rescan its rest. One slot
   // per nesting level of `block`, since each level parses one buffer at a time. Entries are
   // keyed by the buffer's end address, which is sound because the bytes a parser reads stay
-  // alive and unchanged while it lives (its nodes view them).
+  // alive and unchanged while it lives (its nodes view them). A level's slot is made when its
+  // first HTML block is tried (`scanLevel`): each is almost 1 KB, and most documents use none
+  // or one, where zero-filling all of them made every parser 16 KB larger.
   struct blockScanHorizon {
     const char* end = nullptr;    // end of the scanned buffer; the entry holds only for it
     const char* from = nullptr;   // the scan looked at every candidate from here on
@@ -86,7 +90,7 @@ struct Markdown {
     blockScanHorizon comment;
     std::array<blockScanHorizon, 38> closer;  // one per block tag
   };
-  std::array<blockScanLevel, 17> blockScans{};
+  std::vector<blockScanLevel> blockScans;
   // --- end block-side ---
 
   // --- Inline-side scan memory (owned by inline.cpp) ---

@@ -514,6 +514,30 @@ TEST(ScanMemory, FamiliesMatchThePlainScans) {
     expectSameAsPlain(md);
 }
 
+// A parser keeps scan memory only for the levels at which it tried an HTML block, so that
+// making one stays cheap.
+TEST(ScanMemory, LevelsAreMadeOnlyWhereHTMLBlocksAreTried) {
+  struct Case {
+    std::string_view md;
+    std::size_t levels;
+  } cases[] = {
+      {"", 0},
+      {"# a\n\n> b\n> > c *d* `e`\n", 0},
+      {"<div>\nx\n</div>\n", 2},
+      {"> > <div>\n> > x\n> > </div>\n\n<!-- a -->\n", 4},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<Markdown> p = New({WithNoExtensions()});
+    p->block(c.md);
+    EXPECT_EQ(p->blockScans.size(), c.levels) << c.md;
+  }
+  // The deepest level that parses, and the HTML block found there.
+  std::unique_ptr<Markdown> p = New({WithNoExtensions()});
+  p->block(repeat("> ", 15) + "<div>\n" + repeat("> ", 15) + "</div>\n");
+  EXPECT_EQ(p->blockScans.size(), 17u);
+  EXPECT_EQ(count(dump::Tree(p->doc), "HTMLBlock"), 1u);
+}
+
 TEST(ScanMemory, RandomDocumentsMatchThePlainScans) {
   const std::vector<std::string_view> pieces = {
       "<div>", "</div>", "<p>",  "</p>", "<!--", "-->", "<hr>",  "<ins>",  "</ins>", "\n",

@@ -72,9 +72,10 @@ TEST(New, SetsTheFixedFieldsAfterTheOptions) {
   EXPECT_FALSE(p->insideLink);
   EXPECT_EQ(p->doc, p->tip);
   EXPECT_EQ(p->doc->Type, NodeType::Document);
-  EXPECT_EQ(p->inlineCallback['*'], p->inlineCallback['_']);
-  EXPECT_EQ(p->inlineCallback['a'], nullptr);
-  EXPECT_EQ(p->inlineCallback['~'], nullptr);
+  auto handler = [&p](unsigned char c) { return p->inlineCallback[c]; };
+  EXPECT_EQ(handler('*'), handler('_'));
+  EXPECT_EQ(handler('a'), nullptr);
+  EXPECT_EQ(handler('~'), nullptr);
 }
 
 std::string html(std::string_view md) {
