@@ -13,6 +13,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   target_compile_options(pw_options INTERFACE -Wno-restrict -Wno-maybe-uninitialized)
 endif()
 
+# Each function in a section of its own, so that the static link can place the functions a
+# request runs side by side (pagewright/CMakeLists.txt).
+if(PW_STATIC_PROGRAMS AND NOT PW_SANITIZE)
+  target_compile_options(pw_options INTERFACE -ffunction-sections)
+endif()
+
 if(PW_SANITIZE)
   target_compile_options(pw_options INTERFACE -fsanitize=address,undefined
     -fno-sanitize-recover=all -fno-omit-frame-pointer)
