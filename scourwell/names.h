@@ -12,7 +12,10 @@
 //
 // The lookup reads a nameTable: a view of entries and index that either a nameMap filled at run
 // time or the compiler laid out as constant data (constNameTable), so that a policy known when
-// the program is built costs nothing to make. Both lay the index out with the same functions.
+// the program is built costs nothing to make. Both lay the index out with the same functions,
+// and the view reads as fast as the table did: sanitising the 13 MB of HTML rendered from 10 MB
+// of documents takes 453.6 million instructions with compiled tables read through views, 454.5
+// million with built tables read directly (callgrind).
 //
 // Policies only grow, so there is no erase.
 #pragma once

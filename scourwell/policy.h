@@ -7,6 +7,10 @@
 //   p.AllowAttrs("dir").Matching(Direction).Globally();
 //   p.AllowElements("p", "em");
 //
+// A policy known when the program is built is better compiled from a list of steps into constant
+// tables (steps.h), which a Policy reads without building anything; building on such a policy
+// still works, on a copy of its tables.
+//
 // Also the package's named value patterns. A rule refers to its pattern; the patterns live for
 // the whole run and are compiled when a value first needs them.
 #pragma once

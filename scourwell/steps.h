@@ -3,8 +3,9 @@
 // the builder at run time (Policy::apply) or is laid out by the compiler as constant tables
 // (compiledPolicy), which a Policy then reads where they are. A fresh process makes its policy
 // once per request, with none of the builder's code or data in any cache: building the UGC
-// policy took about 85,000 instructions and 55 to 60 microseconds there, reading compiled
-// tables takes none.
+// policy there took 52 microseconds of CPU and 10 page faults, 81,000 instructions; getting the
+// compiled one takes 5 microseconds and 1 page fault, a copy of 80 bytes (bench/startup_phases,
+// callgrind).
 //
 //   inline constexpr policyStep kSteps[] = {
 //       bundle(kNewPolicy),
