@@ -215,6 +215,9 @@ std::vector<std::string_view> namesOf(std::string_view list) {
 void Policy::apply(std::span<const policyStep> steps) {
   using op = policyStep::op;
   for (const policyStep& step : steps) {
+    // As in a compiled policy: every step but a switch marks the policy built on, even one
+    // whose list is empty.
+    if (step.what != op::switchOn) initialized = true;
     const std::vector<std::string_view> names = namesOf(step.names);
     const std::vector<std::string_view> attrs = namesOf(step.attrs);
     switch (step.what) {
