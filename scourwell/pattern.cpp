@@ -21,10 +21,6 @@ bool isASCII(std::string_view s) {
 
 }  // namespace
 
-Pattern::~Pattern() {
-  delete re_;
-}
-
 const re2::RE2& Pattern::Compiled() const {
   std::call_once(once_,
                  [this] { re_ = new re2::RE2(re2::StringPiece(source_.data(), source_.size())); });

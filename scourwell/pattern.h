@@ -30,7 +30,6 @@ class Pattern {
   // compiled here, so a pattern can be a constant-initialised global.
   constexpr explicit Pattern(std::string_view source, asciiMatcher ascii = nullptr)
       : source_(source), ascii_(ascii) {}
-  ~Pattern();
   Pattern(const Pattern&) = delete;
   Pattern& operator=(const Pattern&) = delete;
 
@@ -55,7 +54,9 @@ class Pattern {
   std::string_view source_;
   asciiMatcher ascii_;
   mutable std::once_flag once_;
-  // Owned; a plain pointer because RE2 is incomplete here and the constructor is constexpr.
+  // Compiled once and kept until the process ends. Never freed: patterns live for the whole
+  // run, and a destructor would make each pattern a static constructor's work (registering it
+  // to run at exit) in every process, which most requests never need.
   mutable std::atomic<re2::RE2*> re_{nullptr};
 };
 

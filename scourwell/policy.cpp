@@ -1,10 +1,12 @@
-// The policy record's builder operations, the default name sets and the named value patterns
-// with their ASCII matchers.
+// The policy record's builder operations and storage, the run of a list of steps through them,
+// and the named value patterns with their ASCII matchers.
 #include "scourwell/policy.h"
 
-#include <algorithm>
+#include <deque>
+#include <vector>
 
 #include "bytewise/ascii.h"
+#include "scourwell/steps.h"
 
 namespace scourwell {
 
@@ -23,25 +25,110 @@ std::string lowerASCII(std::string_view s) {
 namespace {
 
 // `name` itself when it holds no upper-case letter, as the names a policy is built from almost
-// always do; else its lower-cased copy, kept in `buf`. Building UGCPolicy takes 82,800
-// instructions so, 100,100 when every name is copied (callgrind).
+// always do; else its lower-cased copy, kept in `buf`.
 std::string_view lowered(std::string_view name, std::string& buf) {
   if (ascii::allOf(name, [](char c) { return !bytewise::IsUpper(c); })) return name;
   buf = lowerASCII(name);
   return buf;
 }
 
-// A policy is built once per request, with its code not yet in any cache, so that code is kept
-// small: insertions go through one out-of-line function per kind of table instead of a copy of
-// the table's insertion code inlined at each call site. The builder's functions take 12 KB of
-// code so, 28 KB inlined: building the policy runs 5,300 instructions more (callgrind) but takes
-// 42 to 47 microseconds instead of 58 to 68 in a fresh process, with 1 page fault instead of 4
-// (bench/startup_phases).
-[[gnu::noinline]] void setRule(attrTable& rules, std::string_view attr, const Pattern* regexp) {
-  rules[attr] = attrPolicy{regexp};
+}  // namespace
+
+// A builder's storage. Element rules view their attribute tables here; every change refreshes
+// the views it may have moved.
+struct Policy::builtTables {
+  nameMap<elementRule> elements;
+  // The attribute rules of each element rule, in the order of `elements`.
+  std::deque<nameMap<attrPolicy>> elementAttrs;
+  nameMap<attrPolicy> global;
+  nameMap<urlPolicy> schemes;
+};
+
+void Policy::builtTablesDeleter::operator()(builtTables* t) const {
+  delete t;
 }
 
-}  // namespace
+Policy::Policy(const Policy& other) : policyView(other) {
+  // The views show the other policy's storage or constant tables; the first are copied.
+  if (other.built_) ownTables();
+}
+
+Policy& Policy::operator=(const Policy& other) {
+  if (this != &other) *this = Policy(other);
+  return *this;
+}
+
+Policy::Policy(Policy&& other) noexcept : policyView(other), built_(std::move(other.built_)) {
+  other.elsAndAttrs = {};
+  other.globalAttrs = {};
+  other.allowURLSchemes = {};
+}
+
+Policy& Policy::operator=(Policy&& other) noexcept {
+  if (this == &other) return *this;
+  static_cast<policyView&>(*this) = other;
+  built_ = std::move(other.built_);
+  other.elsAndAttrs = {};
+  other.globalAttrs = {};
+  other.allowURLSchemes = {};
+  return *this;
+}
+
+Policy::~Policy() = default;
+
+Policy::builtTables& Policy::ownTables() {
+  initialized = true;
+  if (built_) return *built_;
+  built_.reset(new builtTables);
+  builtTables& t = *built_;
+  // Room for the default sets and a few more, as most policies start from them.
+  t.elements.reserve(elsAndAttrs.size() + 8);
+  for (const auto& [name, rule] : elsAndAttrs) {
+    nameMap<attrPolicy>& attrs = t.elementAttrs.emplace_back();
+    for (const auto& [attr, attrRule] : rule.attrs)
+      attrs[attr] = attrRule;
+    elementRule& copy = t.elements[name];
+    copy = rule;
+    copy.attrs = attrs.view();
+  }
+  for (const auto& [attr, rule] : globalAttrs)
+    t.global[attr] = rule;
+  for (const auto& [scheme, check] : allowURLSchemes)
+    t.schemes[scheme] = check;
+  viewBuiltTables();
+  return t;
+}
+
+void Policy::viewBuiltTables() {
+  elsAndAttrs = built_->elements.view();
+  globalAttrs = built_->global.view();
+  allowURLSchemes = built_->schemes.view();
+}
+
+std::size_t Policy::findOrAddRule(std::string_view name) {
+  builtTables& t = ownTables();
+  const auto [rule, added] = t.elements.try_emplace(name);
+  if (added) {
+    t.elementAttrs.emplace_back();
+    viewBuiltTables();
+  }
+  return static_cast<std::size_t>(rule - t.elements.begin());
+}
+
+elementRule& Policy::ruleAt(std::size_t rule) {
+  return built_->elements.valueAt(rule);
+}
+
+void Policy::setElementAttr(std::size_t rule, std::string_view attr, const Pattern* regexp) {
+  nameMap<attrPolicy>& attrs = built_->elementAttrs[rule];
+  attrs[attr] = attrPolicy{regexp};
+  ruleAt(rule).attrs = attrs.view();
+}
+
+void Policy::setGlobalAttr(std::string_view attr, const Pattern* regexp) {
+  ownTables().global[attr] = attrPolicy{regexp};
+  viewBuiltTables();
+}
 
 attrPolicyBuilder& attrPolicyBuilder::Matching(const Pattern& re) {
   regexp = &re;
@@ -51,23 +138,18 @@ attrPolicyBuilder& attrPolicyBuilder::Matching(const Pattern& re) {
 Policy& attrPolicyBuilder::onElements(std::span<const std::string_view> names) {
   std::string buf;
   for (std::string_view name : names) {
-    elementRule& rule = p.findOrAddRule(lowered(name, buf));
-    rule.allowed = true;
+    const std::size_t rule = p.findOrAddRule(lowered(name, buf));
+    p.ruleAt(rule).allowed = true;
     for (const std::string& attr : attrNames)
-      setRule(rule.attrs, attr, regexp);
+      p.setElementAttr(rule, attr, regexp);
   }
   return p;
 }
 
 Policy& attrPolicyBuilder::Globally() {
   for (const std::string& attr : attrNames)
-    setRule(p.globalAttrs, attr, regexp);
+    p.setGlobalAttr(attr, regexp);
   return p;
-}
-
-[[gnu::noinline]] elementRule& Policy::findOrAddRule(std::string_view name) {
-  initialized = true;
-  return elsAndAttrs[name];
 }
 
 const elementRule* Policy::allowedElement(std::string_view name) const {
@@ -88,73 +170,97 @@ attrPolicyBuilder Policy::allowAttrs(std::span<const std::string_view> names) {
 Policy& Policy::allowElements(std::span<const std::string_view> names) {
   std::string buf;
   for (std::string_view name : names)
-    findOrAddRule(lowered(name, buf)).allowed = true;
+    ruleAt(findOrAddRule(lowered(name, buf))).allowed = true;
   return *this;
 }
 
 Policy& Policy::allowURLSchemesOf(std::span<const std::string_view> schemes) {
-  initialized = true;
+  builtTables& t = ownTables();
   requireParseableURLs = true;
   std::string buf;
   for (std::string_view scheme : schemes)
-    allowURLSchemes[lowered(scheme, buf)] = urlPolicy{};
+    t.schemes[lowered(scheme, buf)] = urlPolicy{};
+  viewBuiltTables();
   return *this;
+}
+
+Policy& Policy::checkURLScheme(std::string_view scheme, urlPolicy check) {
+  std::string buf;
+  ownTables().schemes[lowered(scheme, buf)] = check;
+  viewBuiltTables();
+  return *this;
+}
+
+void Policy::addDefaultElementsWithoutAttrs() {
+  const policyStep step = standWithoutAttrs(kElementsWithoutAttrs);
+  apply({&step, 1});
+}
+
+void Policy::addDefaultSkipElementContent() {
+  const policyStep step = skipContent(kSkipContentElements);
+  apply({&step, 1});
 }
 
 namespace {
 
-constexpr std::string_view kElementsWithoutAttrs[] = {
-    "abbr",   "acronym",  "article",  "aside",    "audio",      "b",       "bdi",    "blockquote",
-    "body",   "br",       "button",   "canvas",   "caption",    "center",  "cite",   "code",
-    "col",    "colgroup", "datalist", "dd",       "del",        "details", "dfn",    "div",
-    "dl",     "dt",       "em",       "fieldset", "figcaption", "figure",  "footer", "h1",
-    "h2",     "h3",       "h4",       "h5",       "h6",         "head",    "header", "hgroup",
-    "hr",     "html",     "i",        "ins",      "kbd",        "li",      "mark",   "marquee",
-    "nav",    "ol",       "optgroup", "option",   "p",          "pre",     "q",      "rp",
-    "rt",     "ruby",     "s",        "samp",     "section",    "select",  "small",  "span",
-    "strike", "strong",   "style",    "sub",      "summary",    "sup",     "svg",    "table",
-    "tbody",  "td",       "textarea", "tfoot",    "th",         "thead",   "title",  "time",
-    "tr",     "tt",       "u",        "ul",       "var",        "video",   "wbr"};
-
-constexpr std::string_view kSkipContentElements[] = {"frame",    "frameset", "iframe",  "noembed",
-                                                     "noframes", "noscript", "nostyle", "object",
-                                                     "script",   "style",    "title"};
+// The names of a step, each a view of the step's list.
+std::vector<std::string_view> namesOf(std::string_view list) {
+  std::vector<std::string_view> names;
+  forEachName(list, [&](std::string_view n) { names.push_back(n); });
+  return names;
+}
 
 }  // namespace
 
-void Policy::addDefaultElementsWithoutAttrs() {
-  for (const std::string_view name : kElementsWithoutAttrs)
-    findOrAddRule(name).standsWithoutAttrs = true;
-}
-
-void Policy::addDefaultSkipElementContent() {
-  for (const std::string_view name : kSkipContentElements)
-    findOrAddRule(name).skipsContent = true;
-}
-
-// The names of both default sets, each once (style and title are in both).
-constexpr std::size_t countDefaultElements() {
-  std::size_t n = std::size(kElementsWithoutAttrs);
-  for (const std::string_view skipped : kSkipContentElements) {
-    if (std::find(std::begin(kElementsWithoutAttrs), std::end(kElementsWithoutAttrs), skipped) ==
-        std::end(kElementsWithoutAttrs)) {
-      ++n;
+void Policy::apply(std::span<const policyStep> steps) {
+  using op = policyStep::op;
+  for (const policyStep& step : steps) {
+    // As in a compiled policy: every step but a switch marks the policy built on, even one
+    // whose list is empty.
+    if (step.what != op::switchOn) initialized = true;
+    const std::vector<std::string_view> names = namesOf(step.names);
+    const std::vector<std::string_view> attrs = namesOf(step.attrs);
+    switch (step.what) {
+      case op::allowElements:
+        allowElements(names);
+        break;
+      case op::attrsOnElements: {
+        attrPolicyBuilder b = allowAttrs(attrs);
+        b.regexp = step.regexp;
+        b.onElements(names);
+        break;
+      }
+      case op::attrsGlobally: {
+        attrPolicyBuilder b = allowAttrs(attrs);
+        b.regexp = step.regexp;
+        b.Globally();
+        break;
+      }
+      case op::urlSchemes:
+        allowURLSchemesOf(names);
+        break;
+      case op::standWithoutAttrs:
+        for (std::string_view name : names)
+          ruleAt(findOrAddRule(name)).standsWithoutAttrs = true;
+        break;
+      case op::skipContent:
+        for (std::string_view name : names)
+          ruleAt(findOrAddRule(name)).skipsContent = true;
+        break;
+      case op::switchOn:
+        requireParseableURLs = requireParseableURLs || (step.switches & kParseableURLs) != 0;
+        allowRelativeURLs = allowRelativeURLs || (step.switches & kRelativeURLs) != 0;
+        requireNoFollow = requireNoFollow || (step.switches & kNoFollow) != 0;
+        break;
+      case op::bundle:
+        apply(step.steps);
+        break;
     }
   }
-  return n;
 }
-constexpr std::size_t kDefaultElements = countDefaultElements();
-// Policies allow a few elements that the default sets do not name (UGCPolicy seven): room for
-// them from the start saves moving every rule to a larger table later.
-constexpr std::size_t kRoomForMoreElements = 8;
 
 Policy NewPolicy() {
-  Policy p;
-  p.initialized = true;
-  p.elsAndAttrs.reserve(kDefaultElements + kRoomForMoreElements);
-  p.addDefaultElementsWithoutAttrs();
-  p.addDefaultSkipElementContent();
-  return p;
+  return Policy(compiledPolicy<kNewPolicy>::view);
 }
 
 // ASCII matchers of the named patterns. Each decides an ASCII-only value as its pattern does;

@@ -7,12 +7,17 @@
 //   p.AllowAttrs("dir").Matching(Direction).Globally();
 //   p.AllowElements("p", "em");
 //
+// A policy known when the program is built is better compiled from a list of steps into constant
+// tables (steps.h), which a Policy reads without building anything; building on such a policy
+// still works, on a copy of its tables.
+//
 // Also the package's named value patterns. A rule refers to its pattern; the patterns live for
 // the whole run and are compiled when a value first needs them.
 #pragma once
 
 #include <concepts>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,7 +51,7 @@ struct urlPolicy {
 };
 
 // Attribute name to rule.
-using attrTable = nameMap<attrPolicy>;
+using attrTable = nameTable<attrPolicy>;
 
 // Everything a policy says about one element name, so that the pass learns it from one lookup
 // per tag.
@@ -62,8 +67,36 @@ struct elementRule {
   bool skipsContent = false;
 };
 
+// What the sanitising pass reads of a policy: its switches, and its tables as views of storage
+// that either a Policy's builder filled or the compiler laid out as constant data (steps.h).
+// Every field zero is a policy that allows nothing.
+struct policyView {
+  // Some operation has built on the policy.
+  bool initialized = false;
+  bool allowDocType = false;
+  bool addSpaces = false;
+  // Every a, area and link that keeps an href carries "nofollow" in its rel.
+  bool requireNoFollow = false;
+  bool requireNoFollowFullyQualifiedLinks = false;
+  bool addTargetBlankToFullyQualifiedLinks = false;
+  // URL attributes are checked and rewritten in normal form.
+  bool requireParseableURLs = false;
+  // A URL without a scheme can pass the check.
+  bool allowRelativeURLs = false;
+
+  // Element name to its rule: whether it is allowed and with which attributes, whether it
+  // stands without attributes, whether it skips its content. Names nothing was said about are
+  // absent.
+  nameTable<elementRule> elsAndAttrs;
+  // Attribute rules for every allowed element.
+  attrTable globalAttrs;
+  // Lower-case scheme to its check.
+  nameTable<urlPolicy> allowURLSchemes;
+};
+
 class attrList;
 struct Policy;
+struct policyStep;
 
 // Collects attribute names and an optional pattern, then adds the rules to elements
 // (OnElements) or to every element (Globally). One that is never completed changes nothing.
@@ -86,31 +119,22 @@ struct attrPolicyBuilder {
 
  private:
   Policy& onElements(std::span<const std::string_view> names);
+  friend Policy;
 };
 
-struct Policy {
-  // Some operation has built on the policy. Its tables are values, usable from the start, so a
-  // Policy with every field zero is a policy that allows nothing.
-  bool initialized = false;
-  bool allowDocType = false;
-  bool addSpaces = false;
-  // Every a, area and link that keeps an href carries "nofollow" in its rel.
-  bool requireNoFollow = false;
-  bool requireNoFollowFullyQualifiedLinks = false;
-  bool addTargetBlankToFullyQualifiedLinks = false;
-  // URL attributes are checked and rewritten in normal form.
-  bool requireParseableURLs = false;
-  // A URL without a scheme can pass the check.
-  bool allowRelativeURLs = false;
-
-  // Element name to its rule: whether it is allowed and with which attributes, whether it
-  // stands without attributes, whether it skips its content. Names nothing was said about are
-  // absent.
-  nameMap<elementRule> elsAndAttrs;
-  // Attribute rules for every allowed element.
-  attrTable globalAttrs;
-  // Lower-case scheme to its check.
-  nameMap<urlPolicy> allowURLSchemes;
+// A policy: its switches and tables (policyView) and the builder that fills them. A policy
+// made from constant tables (a compiled one, see steps.h) reads them where they are until a
+// builder operation changes it; that operation first copies them into storage of its own.
+struct Policy : policyView {
+  Policy() = default;
+  // Reads the tables of `constant`, which must outlive the policy and every copy of it.
+  explicit Policy(const policyView& constant) : policyView(constant) {}
+  Policy(const Policy& other);
+  Policy& operator=(const Policy& other);
+  // The policy moved from is left with empty tables.
+  Policy(Policy&& other) noexcept;
+  Policy& operator=(Policy&& other) noexcept;
+  ~Policy();
 
   // Starts a rule for the attributes (names lower-cased).
   template <class... Names>
@@ -134,6 +158,9 @@ struct Policy {
     return allowURLSchemesOf(names);
   }
 
+  // Gives the scheme (lower-cased) a further check, allowing it when it is not yet allowed.
+  Policy& checkURLScheme(std::string_view scheme, urlPolicy check);
+
   // Rule bundles (helpers.cpp).
   void AllowStandardURLs();
   void AllowStandardAttributes();
@@ -145,6 +172,9 @@ struct Policy {
   // allowed), and those whose content is skipped (which matters while they are not).
   void addDefaultElementsWithoutAttrs();
   void addDefaultSkipElementContent();
+
+  // Runs the steps through the builder operations, in order (steps.h).
+  void apply(std::span<const policyStep> steps);
 
   // The rule for the element `name` (lower-case), or none when the policy says nothing of it.
   // Defined here so that the pass's lookup for every tag is inlined: sanitising the HTML of
@@ -169,12 +199,29 @@ struct Policy {
   std::optional<std::string> validURL(std::string_view rawurl) const;
 
  private:
+  // The tables a builder fills (policy.cpp).
+  struct builtTables;
+  struct builtTablesDeleter {
+    void operator()(builtTables* t) const;
+  };
+
   attrPolicyBuilder allowAttrs(std::span<const std::string_view> names);
   Policy& allowElements(std::span<const std::string_view> names);
   Policy& allowURLSchemesOf(std::span<const std::string_view> schemes);
-  // The rule for `name`, made empty when there is none; marks the policy built on.
-  elementRule& findOrAddRule(std::string_view name);
+  // The tables, made the policy's own first if they are not; marks the policy built on.
+  builtTables& ownTables();
+  // Points the views at the built tables after a change.
+  void viewBuiltTables();
+  // The number of the rule for `name` in the built tables, made empty when there is none.
+  std::size_t findOrAddRule(std::string_view name);
+  elementRule& ruleAt(std::size_t rule);
+  // Sets the attribute rule of the element rule numbered `rule`.
+  void setElementAttr(std::size_t rule, std::string_view attr, const Pattern* regexp);
+  void setGlobalAttr(std::string_view attr, const Pattern* regexp);
   friend attrPolicyBuilder;
+
+  // None while the views show constant tables.
+  std::unique_ptr<builtTables, builtTablesDeleter> built_;
 };
 
 // A policy with every switch off, no element allowed and the default sets of elements written

@@ -36,9 +36,9 @@ std::vector<std::string> policyNames() {
   const Policy p = UGCPolicy();
   std::vector<std::string> names;
   for (const auto& [el, rule] : p.elsAndAttrs) {
-    names.push_back(el);
+    names.emplace_back(el);
     for (const auto& [attr, attrRule] : rule.attrs)
-      names.push_back(attr);
+      names.emplace_back(attr);
   }
   return names;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,32 @@ TEST(Bundles, Tables) {
                           R"(colspan="-1" headers="a,b">d</td></tr></table>)",
                           "<table><tr><td>d</td></tr></table>"},
                      });
+}
+
+// A policy reads its tables where they are, in constant data or in another policy's storage,
+// until it is built on: then it copies them, and neither policy sees the other's changes. Each
+// copy outlives its source here, so that a view left pointing into the source would be caught
+// under the address sanitiser.
+TEST(Builder, CopiesAreIndependent) {
+  const std::string probe = R"(<p title="t">p</p><kbd>k</kbd><b x="1">b</b><a href="/a">a</a>)";
+  auto built = std::make_unique<Policy>(NewPolicy());
+  built->AllowElements("p");
+  built->AllowAttrs("href").OnElements("a");
+  Policy copy = *built;
+  copy.AllowElements("kbd");
+  Policy assigned;
+  assigned = *built;
+  assigned.AllowAttrs("x").OnElements("b");
+  const std::string before = built->SanitizeBytes(probe);
+  EXPECT_EQ(before, R"(<p>p</p>kb<a href="/a">a</a>)");
+  built->AllowAttrs("title").Globally();
+  Policy moved = std::move(*built);
+  built.reset();
+  EXPECT_EQ(copy.SanitizeBytes(probe), R"(<p>p</p><kbd>k</kbd>b<a href="/a">a</a>)");
+  EXPECT_EQ(assigned.SanitizeBytes(probe), R"(<p>p</p>k<b x="1">b</b><a href="/a">a</a>)");
+  EXPECT_EQ(moved.SanitizeBytes(probe), R"(<p title="t">p</p>kb<a href="/a">a</a>)");
+  // The source's default sets are untouched by all of it.
+  EXPECT_EQ(NewPolicy().SanitizeBytes(probe), "pkba");
 }
 
 TEST(Bundles, RunningTwiceIsRunningOnce) {

@@ -238,7 +238,7 @@ TEST(Pass, ElementNamesMetAgainGiveTheSameResult) {
       "x",      "bx",   "big", "bdx", "abbreviation-x", "abbreviation-xy", "a-custom-element-name",
       "SCRIPT", "Style"};
   for (const auto& [name, rule] : ugc.elsAndAttrs)
-    names.push_back(name);
+    names.emplace_back(name);
   for (int i = 0; i < 300; ++i)
     names.push_back("c" + std::to_string(i));
 

@@ -73,7 +73,7 @@ TEST(ValidURL, FollowsTheSwitches) {
 TEST(ValidURL, SchemeCheck) {
   Policy p = NewPolicy();
   p.AllowURLSchemes("http");
-  p.allowURLSchemes["http"].allow = [](const urlref::URL& u) { return u.Host != "bad.example"; };
+  p.checkURLScheme("http", {[](const urlref::URL& u) { return u.Host != "bad.example"; }});
   EXPECT_EQ(p.validURL("http://good.example/"), "http://good.example/");
   EXPECT_EQ(p.validURL("http://bad.example/"), std::nullopt);
 }
