@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "bytewise/anyof.h"
+#include "hugepage/advise.h"
 
 namespace scourwell {
 
@@ -19,6 +20,12 @@ constexpr std::size_t kFirstRoom = 4096;
 // buffer sized exactly for the output.
 constexpr std::size_t kSlack = 256;
 
+// The first reservation's room beyond the size hint, a fraction of it. A sanitised page comes
+// out a little longer than its HTML (an apostrophe becomes five bytes): 5 % on 10 MB of real
+// documents. Growing past the reservation would copy the page and hold both copies at once;
+// room that is never written costs no memory.
+constexpr std::size_t kHeadroomShare = 4;
+
 // Whether a block holds a byte that is escaped. Text runs long between such bytes, so most
 // blocks are copied whole: sanitising the HTML of 4.3 MB of documents takes 194.0 million
 // instructions so, 222.5 million with every block escaped a byte at a time (callgrind).
@@ -30,15 +37,26 @@ static_assert(bytewise::kAnyOfBlock == kEscapeBlock);
 }  // namespace
 
 output::output(std::size_t sizeHint) {
-  buf_.reserve(sizeHint + kSlack);
+  reserve(sizeHint + sizeHint / kHeadroomShare + kSlack);
   buf_.resize(std::min(buf_.capacity(), kFirstRoom));
+}
+
+// A large buffer is marked for huge pages before anything is written to it, the copy of what
+// was written included: std::string's own reserve would copy first and leave the copy on
+// ordinary pages, a fault for each 4 KiB of it.
+void output::reserve(std::size_t bytes) {
+  std::string next;
+  next.reserve(hugepage::BlockSize(bytes));
+  hugepage::AdviseBlock(next.data(), next.capacity());
+  next.append(buf_.data(), len_);
+  buf_ = std::move(next);
 }
 
 void output::grow(std::size_t n) {
   const std::size_t need = len_ + n;
   // Past the reservation, twice the room, so that growing stays linear; a bigger reservation
   // costs no memory until it is written.
-  if (need > buf_.capacity()) buf_.reserve(std::max(need, 2 * buf_.capacity()));
+  if (need > buf_.capacity()) reserve(std::max(need, 2 * buf_.capacity()));
   // Room is filled (with zeros) a quarter more at a time, never all that was reserved at once:
   // after the one move that a page a little longer than its HTML makes, filling the doubled
   // reservation would touch twice the page's memory beside the HTML and the old copy.
