@@ -4,12 +4,17 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <new>
+
+#include "hugepage/advise.h"
 
 namespace pagewright {
 namespace {
@@ -47,27 +52,74 @@ std::size_t firstCapacity(int fd) noexcept {
   return kFirstChunk;
 }
 
-void grow(Input& in, std::size_t capacity) {
-  char* grown = static_cast<char*>(std::realloc(in.data.get(), capacity));
-  if (grown == nullptr) throw std::bad_alloc();
-  in.data.release();
-  in.data.reset(grown);
+// A buffer of at least this much is a mapping of its own: below it the heap serves, and a small
+// request makes no system call for its buffer.
+constexpr std::size_t kMappedFrom = hugepage::kHugePage;
+
+char* mapAnonymous(std::size_t bytes) {
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return static_cast<char*>(p);
 }
 
 }  // namespace
 
+void Input::reserve(std::size_t capacity) {
+  if (capacity <= capacity_) return;
+  if (capacity < kMappedFrom) {
+    reserveOnHeap(capacity);
+  } else {
+    reserveMapped(hugepage::RoundUp(capacity));
+  }
+}
+
+void Input::reserveOnHeap(std::size_t capacity) {
+  char* grown = static_cast<char*>(std::realloc(data_, capacity));
+  if (grown == nullptr) throw std::bad_alloc();
+  data_ = grown;
+  capacity_ = capacity;
+}
+
+void Input::reserveMapped(std::size_t capacity) {
+  char* grown = nullptr;
+  if (mapped_) {
+    // The kernel grows the mapping where it is or moves its pages elsewhere; nothing is copied.
+    void* p = ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    grown = static_cast<char*>(p);
+  } else {
+    grown = mapAnonymous(capacity);
+    if (size_ > 0) std::memcpy(grown, data_, size_);  // less than a huge page from the heap
+    std::free(data_);
+  }
+  hugepage::Advise(grown, capacity);
+  data_ = grown;
+  capacity_ = capacity;
+  mapped_ = true;
+}
+
+void Input::release() noexcept {
+  if (mapped_) {
+    ::munmap(data_, capacity_);
+  } else {
+    std::free(data_);
+  }
+  data_ = nullptr;
+  size_ = 0;
+  capacity_ = 0;
+  mapped_ = false;
+}
+
 int readAll(int fd, Input& in) {
-  std::size_t capacity = firstCapacity(fd);
-  grow(in, capacity);
+  in.reserve(firstCapacity(fd));
   for (;;) {
-    if (in.size == capacity) {
+    if (in.size() == in.capacity()) {
       // More came than a pipe held at first: read on in large steps, not from that size up.
-      capacity = std::max(2 * capacity, kFirstChunk);
-      grow(in, capacity);
+      in.reserve(std::max(2 * in.capacity(), kFirstChunk));
     }
-    const ssize_t n = ::read(fd, in.data.get() + in.size, capacity - in.size);
+    const ssize_t n = ::read(fd, in.end(), in.capacity() - in.size());
     if (n > 0) {
-      in.size += static_cast<std::size_t>(n);
+      in.appended(static_cast<std::size_t>(n));
     } else if (n == 0) {
       return 0;
     } else if (wouldBlock(errno)) {
