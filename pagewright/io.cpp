@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -56,10 +57,24 @@ std::size_t firstCapacity(int fd) noexcept {
 // request makes no system call for its buffer.
 constexpr std::size_t kMappedFrom = hugepage::kHugePage;
 
-char* mapAnonymous(std::size_t bytes) {
-  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) throw std::bad_alloc();
-  return static_cast<char*>(p);
+std::size_t roundToPages(std::size_t bytes) {
+  return (bytes + hugepage::kPage - 1) & ~(hugepage::kPage - 1);
+}
+
+// A mapping of `bytes` (whole pages) that starts on a huge-page boundary, marked for huge pages:
+// one huge page more is mapped, and the ends that are not needed are given back.
+char* mapAligned(std::size_t bytes) {
+  void* raw = ::mmap(nullptr, bytes + hugepage::kHugePage, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned =
+      (start + hugepage::kHugePage - 1) & ~std::uintptr_t{hugepage::kHugePage - 1};
+  if (aligned > start) ::munmap(raw, aligned - start);
+  ::munmap(reinterpret_cast<void*>(aligned + bytes), start + hugepage::kHugePage - aligned);
+  char* p = reinterpret_cast<char*>(aligned);
+  hugepage::Advise(p, bytes);
+  return p;
 }
 
 }  // namespace
@@ -69,7 +84,7 @@ void Input::reserve(std::size_t capacity) {
   if (capacity < kMappedFrom) {
     reserveOnHeap(capacity);
   } else {
-    reserveMapped(hugepage::RoundUp(capacity));
+    reserveMapped(capacity);
   }
 }
 
@@ -80,22 +95,29 @@ void Input::reserveOnHeap(std::size_t capacity) {
   capacity_ = capacity;
 }
 
+// The first room asked for is a size known ahead, a regular file's: the mapping is just that,
+// and the part of it short of a whole huge page stays on ordinary pages, so that nothing is
+// resident past the document (a huge page is resident whole once touched). Room asked for
+// later is for a pipe that held more than it said: whole huge pages, grown by the kernel. The
+// advice covers the whole mapping, which mremap needs to be one piece.
 void Input::reserveMapped(std::size_t capacity) {
-  char* grown = nullptr;
-  if (mapped_) {
-    // The kernel grows the mapping where it is or moves its pages elsewhere; nothing is copied.
-    void* p = ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    grown = static_cast<char*>(p);
-  } else {
-    grown = mapAnonymous(capacity);
+  if (!mapped_) {
+    const std::size_t mapping = size_ == 0 ? roundToPages(capacity) : hugepage::RoundUp(capacity);
+    char* grown = mapAligned(mapping);
     if (size_ > 0) std::memcpy(grown, data_, size_);  // less than a huge page from the heap
     std::free(data_);
+    data_ = grown;
+    capacity_ = mapping;
+    mapped_ = true;
+    return;
   }
-  hugepage::Advise(grown, capacity);
-  data_ = grown;
-  capacity_ = capacity;
-  mapped_ = true;
+  // The kernel grows the mapping where it is or moves its pages elsewhere; nothing is copied.
+  const std::size_t mapping = hugepage::RoundUp(capacity);
+  void* grown = ::mremap(data_, capacity_, mapping, MREMAP_MAYMOVE);
+  if (grown == MAP_FAILED) throw std::bad_alloc();
+  data_ = static_cast<char*>(grown);
+  capacity_ = mapping;
+  hugepage::Advise(data_, capacity_);
 }
 
 void Input::release() noexcept {
