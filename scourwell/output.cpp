@@ -29,6 +29,9 @@ constexpr std::size_t kSlack = 256;
 // paragraph of links (each gets a rel attribute). Growing past the reservation copies the page
 // and holds both copies beside the HTML; room that is never written costs no memory.
 constexpr std::size_t kFirstReservation = 2;
+// A small page gets room for its hint only: one copy of it costs less than the page fault that
+// twice the room can take, as the heap grows into a page that it otherwise never touches.
+constexpr std::size_t kDoubledFrom = 16 * 1024;
 
 // Whether a block holds a byte that is escaped. Text runs long between such bytes, so most
 // blocks are copied whole: sanitising the HTML of 4.3 MB of documents takes 194.0 million
@@ -41,7 +44,7 @@ static_assert(bytewise::kAnyOfBlock == kEscapeBlock);
 }  // namespace
 
 output::output(std::size_t sizeHint) {
-  reserve(kFirstReservation * sizeHint + kSlack);
+  reserve((sizeHint < kDoubledFrom ? sizeHint : kFirstReservation * sizeHint) + kSlack);
   buf_.resize(std::min(buf_.capacity(), kFirstRoom));
 }
 
