@@ -120,6 +120,12 @@ void Input::reserveMapped(std::size_t capacity) {
   hugepage::Advise(data_, capacity_);
 }
 
+void Input::trim() noexcept {
+  if (!mapped_) return;
+  const std::size_t kept = roundToPages(size_);
+  if (kept < capacity_) ::madvise(data_ + kept, capacity_ - kept, MADV_DONTNEED);
+}
+
 void Input::release() noexcept {
   if (mapped_) {
     ::munmap(data_, capacity_);
@@ -143,6 +149,7 @@ int readAll(int fd, Input& in) {
     if (n > 0) {
       in.appended(static_cast<std::size_t>(n));
     } else if (n == 0) {
+      in.trim();
       return 0;
     } else if (wouldBlock(errno)) {
       if (const int error = waitFor(fd, POLLIN); error != 0) return error;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <limits>
 #include <new>
 #include <string>
@@ -120,6 +121,36 @@ TEST(ReadAll, ReportsTheReasonOfAFailedRead) {
   ASSERT_GE(dir, 0);
   EXPECT_EQ(pagewright::readAll(dir, in), EISDIR);
   ::close(dir);
+}
+
+// The resident memory, in bytes, of the mapping that holds `p`, from /proc/self/smaps.
+std::size_t residentAround(const void* p) {
+  const auto at = reinterpret_cast<std::uintptr_t>(p);
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  bool inside = false;
+  while (std::getline(smaps, line)) {
+    unsigned long from = 0, to = 0;
+    std::size_t kb = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2) {
+      inside = from <= at && at < to;
+    } else if (inside && std::sscanf(line.c_str(), "Rss: %zu kB", &kb) == 1) {
+      return kb * 1024;
+    }
+  }
+  return 0;
+}
+
+// A pipe's document ends part of the way into the last huge page its reads reached into; the
+// rest of that page must not stay resident beside the document.
+TEST(ReadAll, HoldsNoMoreThanTheDocumentsPages) {
+  const std::string doc = document(4 * kMiB + kMiB / 4);
+  Feeder feed(doc, 65536);
+  pagewright::Input in;
+  ASSERT_EQ(pagewright::readAll(feed.readEnd, in), 0);
+  ASSERT_TRUE(in.mapped());
+  EXPECT_LE(residentAround(in.view().data()), (doc.size() + 4095) / 4096 * 4096);
+  EXPECT_TRUE(in.view() == doc);
 }
 
 TEST(Input, RoomThatCannotBeHadThrowsAndKeepsTheBytes) {
