@@ -61,6 +61,13 @@ std::size_t roundToPages(std::size_t bytes) {
   return (bytes + hugepage::kPage - 1) & ~(hugepage::kPage - 1);
 }
 
+// Marks all of a mapping, not only its whole huge pages: advice for a part would split it in
+// two, and mremap grows only a mapping that is one piece. The part short of a whole huge page
+// at its end cannot be one and stays on ordinary pages.
+void adviseWhole(char* p, std::size_t bytes) noexcept {
+  ::madvise(p, bytes, MADV_HUGEPAGE);
+}
+
 // A mapping of `bytes` (whole pages) that starts on a huge-page boundary, marked for huge pages:
 // one huge page more is mapped, and the ends that are not needed are given back.
 char* mapAligned(std::size_t bytes) {
@@ -73,7 +80,7 @@ char* mapAligned(std::size_t bytes) {
   if (aligned > start) ::munmap(raw, aligned - start);
   ::munmap(reinterpret_cast<void*>(aligned + bytes), start + hugepage::kHugePage - aligned);
   char* p = reinterpret_cast<char*>(aligned);
-  hugepage::Advise(p, bytes);
+  adviseWhole(p, bytes);
   return p;
 }
 
@@ -98,8 +105,7 @@ void Input::reserveOnHeap(std::size_t capacity) {
 // The first room asked for is a size known ahead, a regular file's: the mapping is just that,
 // and the part of it short of a whole huge page stays on ordinary pages, so that nothing is
 // resident past the document (a huge page is resident whole once touched). Room asked for
-// later is for a pipe that held more than it said: whole huge pages, grown by the kernel. The
-// advice covers the whole mapping, which mremap needs to be one piece.
+// later is for a pipe that held more than it said: whole huge pages, grown by the kernel.
 void Input::reserveMapped(std::size_t capacity) {
   if (!mapped_) {
     const std::size_t mapping = size_ == 0 ? roundToPages(capacity) : hugepage::RoundUp(capacity);
@@ -117,7 +123,7 @@ void Input::reserveMapped(std::size_t capacity) {
   if (grown == MAP_FAILED) throw std::bad_alloc();
   data_ = static_cast<char*>(grown);
   capacity_ = mapping;
-  hugepage::Advise(data_, capacity_);
+  adviseWhole(data_, capacity_);
 }
 
 void Input::trim() noexcept {

@@ -153,6 +153,24 @@ TEST(ReadAll, HoldsNoMoreThanTheDocumentsPages) {
   EXPECT_TRUE(in.view() == doc);
 }
 
+// A first room of a known size (a regular file's, or what a pipe said it held) that turns out
+// too small: a file that grows while it is read, a pipe that holds more than it said.
+TEST(Input, GrowsPastAFirstRoomOfAnyLength) {
+  for (const std::size_t first : {5 * kMiB / 2 + 5, 4 * kMiB, 100 * std::size_t{1000}}) {
+    SCOPED_TRACE(first);
+    const std::string doc = document(first + 3 * kMiB);
+    pagewright::Input in;
+    in.reserve(first);
+    std::copy(doc.begin(), doc.begin() + static_cast<std::ptrdiff_t>(first), in.end());
+    in.appended(first);
+    in.reserve(doc.size());
+    ASSERT_GE(in.capacity(), doc.size());
+    std::copy(doc.begin() + static_cast<std::ptrdiff_t>(first), doc.end(), in.end());
+    in.appended(doc.size() - first);
+    EXPECT_TRUE(in.view() == doc);
+  }
+}
+
 TEST(Input, RoomThatCannotBeHadThrowsAndKeepsTheBytes) {
   const std::size_t impossible = std::numeric_limits<std::size_t>::max() / 2;
   for (std::size_t held : {std::size_t{10}, 3 * kMiB}) {  // on the heap, then mapped
