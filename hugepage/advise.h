@@ -55,8 +55,8 @@ inline void AdviseBlock(void* p, std::size_t bytes) noexcept {
   const std::uintptr_t into = start & (kHugePage - 1);
   const std::uintptr_t first = into < kPage ? start - into : start;
   const std::uintptr_t end = start + bytes;
-  const std::uintptr_t short_of = (kHugePage - (end & (kHugePage - 1))) & (kHugePage - 1);
-  const std::uintptr_t last = short_of < kPage ? end + short_of : end;
+  const std::uintptr_t shortOf = (kHugePage - (end & (kHugePage - 1))) & (kHugePage - 1);
+  const std::uintptr_t last = shortOf < kPage ? end + shortOf : end;
   Advise(reinterpret_cast<void*>(first), last - first);
   // The allocator wrote its header before the advice, which put the first huge page on
   // ordinary pages, each written one faulting in on its own: have that one made huge now.
