@@ -33,10 +33,10 @@ foreach(entry IN LISTS PW_LIBRARIES)
           DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endforeach()
 
-# bytewise is header-only: no archive, and no pkg-config file of its own (the include folder
-# that every library's file names holds its headers). Its target is exported so that the
-# libraries that link it can be imported.
-install(TARGETS ${pw_installed_targets} bytewise pw_options EXPORT pagewright_keywardenTargets
+# bytewise and hugepage are header-only: no archive, and no pkg-config file of their own (the
+# include folder that every library's file names holds their headers). Their targets are
+# exported so that the libraries that link them can be imported.
+install(TARGETS ${pw_installed_targets} bytewise hugepage pw_options EXPORT pagewright_keywardenTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})

@@ -4,12 +4,18 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <new>
+
+#include "hugepage/advise.h"
 
 namespace pagewright {
 namespace {
@@ -47,28 +53,109 @@ std::size_t firstCapacity(int fd) noexcept {
   return kFirstChunk;
 }
 
-void grow(Input& in, std::size_t capacity) {
-  char* grown = static_cast<char*>(std::realloc(in.data.get(), capacity));
-  if (grown == nullptr) throw std::bad_alloc();
-  in.data.release();
-  in.data.reset(grown);
+// A buffer of at least this much is a mapping of its own: below it the heap serves, and a small
+// request makes no system call for its buffer.
+constexpr std::size_t kMappedFrom = hugepage::kHugePage;
+
+std::size_t roundToPages(std::size_t bytes) {
+  return (bytes + hugepage::kPage - 1) & ~(hugepage::kPage - 1);
+}
+
+// Marks all of a mapping, not only its whole huge pages: advice for a part would split it in
+// two, and mremap grows only a mapping that is one piece. The part short of a whole huge page
+// at its end cannot be one and stays on ordinary pages.
+void adviseWhole(char* p, std::size_t bytes) noexcept {
+  ::madvise(p, bytes, MADV_HUGEPAGE);
+}
+
+// A mapping of `bytes` (whole pages) that starts on a huge-page boundary, marked for huge pages:
+// one huge page more is mapped, and the ends that are not needed are given back.
+char* mapAligned(std::size_t bytes) {
+  void* raw = ::mmap(nullptr, bytes + hugepage::kHugePage, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned =
+      (start + hugepage::kHugePage - 1) & ~std::uintptr_t{hugepage::kHugePage - 1};
+  if (aligned > start) ::munmap(raw, aligned - start);
+  ::munmap(reinterpret_cast<void*>(aligned + bytes), start + hugepage::kHugePage - aligned);
+  char* p = reinterpret_cast<char*>(aligned);
+  adviseWhole(p, bytes);
+  return p;
 }
 
 }  // namespace
 
+void Input::reserve(std::size_t capacity) {
+  if (capacity <= capacity_) return;
+  if (capacity < kMappedFrom) {
+    reserveOnHeap(capacity);
+  } else {
+    reserveMapped(capacity);
+  }
+}
+
+void Input::reserveOnHeap(std::size_t capacity) {
+  char* grown = static_cast<char*>(std::realloc(data_, capacity));
+  if (grown == nullptr) throw std::bad_alloc();
+  data_ = grown;
+  capacity_ = capacity;
+}
+
+// The first room asked for is a size known ahead, a regular file's: the mapping is just that,
+// and the part of it short of a whole huge page stays on ordinary pages, so that nothing is
+// resident past the document (a huge page is resident whole once touched). Room asked for
+// later is for a pipe that held more than it said: whole huge pages, grown by the kernel.
+void Input::reserveMapped(std::size_t capacity) {
+  if (!mapped_) {
+    const std::size_t mapping = size_ == 0 ? roundToPages(capacity) : hugepage::RoundUp(capacity);
+    char* grown = mapAligned(mapping);
+    if (size_ > 0) std::memcpy(grown, data_, size_);  // less than a huge page from the heap
+    std::free(data_);
+    data_ = grown;
+    capacity_ = mapping;
+    mapped_ = true;
+    return;
+  }
+  // The kernel grows the mapping where it is or moves its pages elsewhere; nothing is copied.
+  const std::size_t mapping = hugepage::RoundUp(capacity);
+  void* grown = ::mremap(data_, capacity_, mapping, MREMAP_MAYMOVE);
+  if (grown == MAP_FAILED) throw std::bad_alloc();
+  data_ = static_cast<char*>(grown);
+  capacity_ = mapping;
+  adviseWhole(data_, capacity_);
+}
+
+void Input::trim() noexcept {
+  if (!mapped_) return;
+  const std::size_t kept = roundToPages(size_);
+  if (kept < capacity_) ::madvise(data_ + kept, capacity_ - kept, MADV_DONTNEED);
+}
+
+void Input::release() noexcept {
+  if (mapped_) {
+    ::munmap(data_, capacity_);
+  } else {
+    std::free(data_);
+  }
+  data_ = nullptr;
+  size_ = 0;
+  capacity_ = 0;
+  mapped_ = false;
+}
+
 int readAll(int fd, Input& in) {
-  std::size_t capacity = firstCapacity(fd);
-  grow(in, capacity);
+  in.reserve(firstCapacity(fd));
   for (;;) {
-    if (in.size == capacity) {
+    if (in.size() == in.capacity()) {
       // More came than a pipe held at first: read on in large steps, not from that size up.
-      capacity = std::max(2 * capacity, kFirstChunk);
-      grow(in, capacity);
+      in.reserve(std::max(2 * in.capacity(), kFirstChunk));
     }
-    const ssize_t n = ::read(fd, in.data.get() + in.size, capacity - in.size);
+    const ssize_t n = ::read(fd, in.end(), in.capacity() - in.size());
     if (n > 0) {
-      in.size += static_cast<std::size_t>(n);
+      in.appended(static_cast<std::size_t>(n));
     } else if (n == 0) {
+      in.trim();
       return 0;
     } else if (wouldBlock(errno)) {
       if (const int error = waitFor(fd, POLLIN); error != 0) return error;

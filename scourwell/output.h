@@ -115,6 +115,7 @@ class output {
   }
 
  private:
+  void reserve(std::size_t bytes);
   void grow(std::size_t n);
   void escapedBlocks(std::string_view s);
 

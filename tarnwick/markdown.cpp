@@ -518,7 +518,10 @@ std::string Run(std::string_view input, const std::vector<Option>& opts) {
   std::string out;
   // Markup makes HTML longer than its Markdown, up to about three times on lists and dense
   // emphasis and four on runs of code spans. Room that is never written costs no memory, and
-  // growing would copy it all and hold the old and the new copy at once.
+  // growing would copy it all and hold the old and the new copy at once. It stays on ordinary
+  // pages: it is written while the input and the tree are held, the largest moment of a
+  // request, and its last huge page, resident whole, would raise that by up to 2 MiB (by 1.6 MB
+  // on 10 MB of documents, against 3,200 page faults saved).
   out.reserve(input.size() < (std::size_t{1} << 40) ? 4 * input.size() : input.size());
   if (rendersBlockByBlock(*p->renderer)) {
     BlockByBlock(*p, out).render(input);

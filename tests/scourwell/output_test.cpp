@@ -1,5 +1,5 @@
-// The pass's output buffer: copies of every short length, and escaping across the blocks the
-// escaper reads, checked against a plain byte-by-byte escaping.
+// The pass's output buffer: copies of every short length, escaping across the blocks the
+// escaper reads, checked against a plain byte-by-byte escaping, and growth past its room.
 #include "scourwell/output.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +64,27 @@ TEST(Output, EscapesAcrossBlocks) {
         ASSERT_EQ(out.take(), escapedByteByByte(s)) << "length " << n << ", escape at " << at;
       }
     }
+  }
+}
+
+// Pages longer than the room first made, small and large: each move to a larger buffer,
+// the huge-page ones included, keeps every byte written before it.
+TEST(Output, GrowsPastItsRoomKeepingEveryByte) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  for (const std::size_t hint : {std::size_t{0}, std::size_t{20000}, 3 * kMiB}) {
+    output out(hint);
+    std::string want;
+    for (std::size_t i = 0; want.size() < 2 * hint + 5 * kMiB; ++i) {
+      const std::string piece(1 + i % 300, static_cast<char>(i % 2 ? 'a' + i % 26 : '\''));
+      if (i % 3 == 0) {
+        out.raw(piece);
+        want += piece;
+      } else {
+        out.escaped(piece);
+        want += escapedByteByByte(piece);
+      }
+    }
+    ASSERT_TRUE(out.take() == want) << "hint " << hint;
   }
 }
 
