@@ -186,6 +186,8 @@ bool isScriptOrStyle(std::string_view name) {
   return name.size() == 5 && ascii::equalFold(name, "style");
 }
 
+}  // namespace
+
 class pass {
  public:
   pass(const Policy& p, std::size_t sizeHint) : p(p), out(sizeHint) {}
@@ -339,6 +341,8 @@ class pass {
   attrList cleanAttrs;
 };
 
+namespace {
+
 // The token loop, over any source of tokens: `next` gives the next token, the last being the
 // Error token.
 template <class NextToken>
@@ -363,6 +367,53 @@ std::string Policy::sanitize(std::string_view html) const {
 std::string Policy::SanitizeBytes(std::string_view html) const {
   if (unitext::TrimSpace(html).empty()) return std::string(html);
   return sanitize(html);
+}
+
+// ---- In pieces ----
+
+Sanitizer::Sanitizer(const Policy& p, std::size_t sizeHint)
+    : pass_(std::make_unique<pass>(p, sizeHint)) {}
+
+Sanitizer::~Sanitizer() = default;
+
+void Sanitizer::Feed(std::string_view html) {
+  if (held_.empty()) {
+    // Most pieces leave only a few bytes behind: those alone are copied.
+    const std::size_t used = settle(html);
+    settled_ += used;
+    held_.assign(html.substr(used));
+    retryAt_ = used == 0 ? 2 * held_.size() : 0;
+    return;
+  }
+  held_.append(html);
+  if (held_.size() < retryAt_) return;
+  const std::size_t used = settle(held_);
+  settled_ += used;
+  held_.erase(0, used);
+  retryAt_ = used == 0 ? 2 * held_.size() : 0;
+}
+
+std::size_t Sanitizer::settle(std::string_view html) {
+  htmltok::Tokenizer tokens(html);
+  for (;;) {
+    const std::size_t start = tokens.Offset();
+    const Token& t = tokens.Next();
+    if (t.Type == TokenType::Error || tokens.Offset() == html.size()) return start;
+    if (tokens.RawTextPending() && tokens.RawTextEnd() == html.size()) return start;
+    pass_->take(t);
+  }
+}
+
+std::string Sanitizer::Finish() {
+  // Text that is only white space is held back whole, since it is a single text token, and so
+  // the rule for it can be applied here; once anything has gone to the pass, a "<" has been
+  // read.
+  if (settled_ == 0 && unitext::TrimSpace(held_).empty()) return std::move(held_);
+  htmltok::Tokenizer tokens(held_);
+  while (pass_->take(tokens.Next())) {
+  }
+  held_ = std::string();
+  return pass_->result();
 }
 
 }  // namespace scourwell

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,5 +64,41 @@ using tokenSource = std::function<const htmltok::Token&()>;
 // the output buffer once. Policy::sanitize runs the same loop over the HTML tokenizer directly,
 // without a call through std::function for every token.
 std::string sanitizeTokens(const Policy& p, std::size_t sizeHint, const tokenSource& next);
+
+class pass;
+
+// The sanitising pass over HTML that arrives in pieces: feeding the pieces of a text in order
+// and then finishing gives exactly p.SanitizeBytes(text), however the text was cut, without the
+// text ever being held whole.
+//
+// A piece is tokenized behind what is held back from the pieces before it; every token that
+// ends before the end of those bytes goes to the pass, since more bytes cannot change it. The
+// rest is held back: the token that reaches the end (a text run, tag or comment may go on in
+// the next piece), and a start tag whose raw text reaches it too, since a tokenizer started
+// after that tag would read the raw text as markup. A token that never ends (an unclosed
+// comment early on keeps everything after it in one token) is read again only once what is
+// held back has doubled since the last try, so the work stays linear in the text.
+class Sanitizer {
+ public:
+  // `sizeHint` is what the output is expected to grow to; room beyond it is made as needed.
+  Sanitizer(const Policy& p, std::size_t sizeHint);
+  ~Sanitizer();
+  Sanitizer(const Sanitizer&) = delete;
+  Sanitizer& operator=(const Sanitizer&) = delete;
+
+  void Feed(std::string_view html);
+  // The sanitised text of all that was fed. The sanitiser is spent after it.
+  std::string Finish();
+
+ private:
+  // Hands the pass the tokens of `html` that no further byte can change; gives the offset where
+  // the first token that could change starts.
+  std::size_t settle(std::string_view html);
+
+  std::unique_ptr<pass> pass_;
+  std::string held_;         // the bytes fed and not yet gone to the pass
+  std::size_t settled_ = 0;  // how many bytes have gone to the pass
+  std::size_t retryAt_ = 0;  // the size held_ must reach before it is read again
+};
 
 }  // namespace scourwell
