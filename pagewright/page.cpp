@@ -1,16 +1,30 @@
-// The page function's work: render, sanitise, add the line feed.
+// The page function's work: render, sanitise, add the line feed. The renderer's output goes to
+// the sanitiser a piece at a time as it is written, so the document's HTML is never held whole.
 #include "pagewright/page.h"
 
 #include "scourwell/policies.h"
+#include "scourwell/sanitize.h"
 #include "tarnwick/markdown.h"
 
 namespace pagewright {
 
+namespace {
+
+// The room first made for the page, from the size of its Markdown. Room that is never written
+// costs no memory, while a page that outgrows its room is copied and held twice for a moment.
+std::size_t pageRoom(std::size_t markdownSize) {
+  return markdownSize < (std::size_t{1} << 40) ? 2 * markdownSize : markdownSize;
+}
+
+}  // namespace
+
 std::string Page(std::string_view markdown, const std::function<void()>& doneWithInput) {
-  std::string fragment = tarnwick::Run(markdown, {tarnwick::WithNoExtensions()});
+  const scourwell::Policy policy = scourwell::UGCPolicy();
+  scourwell::Sanitizer sanitizer(policy, pageRoom(markdown.size()));
+  tarnwick::RunInPieces(markdown, {tarnwick::WithNoExtensions()},
+                        [&sanitizer](std::string_view piece) { sanitizer.Feed(piece); });
   if (doneWithInput) doneWithInput();
-  std::string page = scourwell::UGCPolicy().SanitizeBytes(fragment);
-  fragment = std::string();  // give the fragment's memory back before the page grows
+  std::string page = sanitizer.Finish();
   page.push_back('\n');
   return page;
 }

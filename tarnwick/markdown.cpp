@@ -103,9 +103,12 @@ bool mayDefineReferences(std::string_view input) {
 // renderer looks at the kind of a block's predecessor, and the last block of an item is left
 // only once it is known whether another follows. With definitions, a paragraph may use one that
 // comes later, so all blocks are read before the first paragraph is parsed.
+//
+// Given a sink, it hands the output over whenever a block is done and enough of it is final.
 class BlockByBlock : public BlockSink {
  public:
-  BlockByBlock(Markdown& p, std::string& out) : p_(p), r_(*p.renderer), out_(out) {
+  BlockByBlock(Markdown& p, std::string& out, const OutputSink* sink)
+      : p_(p), r_(*p.renderer), out_(out), sink_(sink) {
     frames_.reserve(2 * static_cast<std::size_t>(p.maxNesting) + 2);  // no frame ever moves
   }
 
@@ -124,8 +127,10 @@ class BlockByBlock : public BlockSink {
     } else {
       p_.parseBlocks(input);
       if (entered) {
-        for (Node* top = ast->FirstChild; top != nullptr && !stopped_; top = top->Next)
+        for (Node* top = ast->FirstChild; top != nullptr && !stopped_; top = top->Next) {
           write(top);
+          handOver();
+        }
       }
     }
     if (entered && !stopped_) visit(ast, false);
@@ -140,6 +145,7 @@ class BlockByBlock : public BlockSink {
     writeNew(f, nullptr);
     f.shown = nullptr;
     if (worthLettingGo(f.blocks)) standIn(f);
+    handOver();
   }
 
   void quoteOpened(Node* quote) override {
@@ -166,6 +172,8 @@ class BlockByBlock : public BlockSink {
     f.items = StandIn();
     f.items.before = p_.tree.Now();
     f.itemsAt = out_.size();
+    f.listMayBeCut = true;
+    ++listsThatMayBeCut_;
   }
 
   void itemOpened(Node* item) override {
@@ -196,6 +204,7 @@ class BlockByBlock : public BlockSink {
     }
     f.itemEntered = nullptr;
     if (worthLettingGo(f.items)) standIn(item->Parent, f.items);
+    handOver();
   }
 
   // The items written so far go, nodes and output. The first item writes nothing that depends
@@ -203,6 +212,7 @@ class BlockByBlock : public BlockSink {
   void listTurnedLoose(Node* list) override {
     Frame& f = frames_.back();
     if (f.writingList && !stopped_) out_.resize(f.itemsAt);
+    listIsFinal(f);  // a list turns loose once at most
     f.itemEntered = nullptr;
     standIn(list, f.items);
     list->FirstChild = nullptr;  // no stand-in: the first item has none before it
@@ -211,6 +221,7 @@ class BlockByBlock : public BlockSink {
 
   void listClosed(Node* list) override {
     Frame& f = frames_.back();
+    listIsFinal(f);
     // In an item, a list is left when it is known whether a block follows it.
     if (f.writingList && f.container->Type != NodeType::Item) visit(list, false);
   }
@@ -235,7 +246,27 @@ class BlockByBlock : public BlockSink {
     std::size_t itemsAt = 0;      // where the output of that list's items starts
     Node* itemEntered = nullptr;  // that list's item entered as it was read
     bool itemLeft = false;        // and whether to leave it
+    bool listMayBeCut = false;    // that list is read as tight: its items' output may be cut
   };
+
+  // Output goes to the sink in pieces of at least this many bytes: fewer calls cost less, and
+  // the piece is still small enough to stay in the cache until the sink has read it.
+  static constexpr std::size_t kPiece = 32 * 1024;
+
+  // Hands the output over when there is enough of it and all of it is final: only a list read
+  // as tight cuts output back (listTurnedLoose), so none goes while one is open at any depth.
+  // The renderer only appends to the output, so it may start again from empty.
+  void handOver() {
+    if (sink_ == nullptr || listsThatMayBeCut_ > 0 || out_.size() < kPiece) return;
+    (*sink_)(out_);
+    out_.clear();
+  }
+
+  void listIsFinal(Frame& f) {
+    if (!f.listMayBeCut) return;
+    f.listMayBeCut = false;
+    --listsThatMayBeCut_;
+  }
 
   void open(Node* container) {
     Frame f;
@@ -399,6 +430,8 @@ class BlockByBlock : public BlockSink {
   Markdown& p_;
   Renderer& r_;
   std::string& out_;
+  const OutputSink* sink_;
+  std::size_t listsThatMayBeCut_ = 0;  // open lists whose items' output may still be cut
   Tree::Mark mark_;
   Node* held_ = nullptr;      // the block whose leaving visit `write` leaves out
   bool heldEntered_ = false;  // whether its entering visit asked for its children
@@ -503,7 +536,11 @@ void Markdown::closeBlock(Node* node) {
   tip = node->Parent;
 }
 
-std::string Run(std::string_view input, const std::vector<Option>& opts) {
+namespace {
+
+// Run's work, into `out`; with a sink, the output that is final goes to it on the way.
+void render(std::string_view input, const std::vector<Option>& opts, std::string& out,
+            const OutputSink* sink) {
   HTMLRendererParameters defaults;
   defaults.Flags = kDefaultHTMLFlags;
   std::vector<Option> all;
@@ -513,21 +550,33 @@ std::string Run(std::string_view input, const std::vector<Option>& opts) {
   all.insert(all.end(), opts.begin(), opts.end());
 
   std::unique_ptr<Markdown> p = New(all);
-  std::string out;
   // Markup makes HTML longer than its Markdown, up to about three times on lists and dense
   // emphasis and four on runs of code spans. Room that is never written costs no memory, and
   // growing would copy it all and hold the old and the new copy at once.
   out.reserve(input.size() < (std::size_t{1} << 40) ? 4 * input.size() : input.size());
   if (rendersBlockByBlock(*p->renderer)) {
-    BlockByBlock(*p, out).render(input);
-    return out;
+    BlockByBlock(*p, out, sink).render(input);
+    return;
   }
   Node* ast = p->Parse(input);
   Renderer& r = *p->renderer;
   r.RenderHeader(out, ast);
   WalkWith(ast, [&](Node* node, bool entering) { return r.RenderNode(out, node, entering); });
   r.RenderFooter(out, ast);
+}
+
+}  // namespace
+
+std::string Run(std::string_view input, const std::vector<Option>& opts) {
+  std::string out;
+  render(input, opts, out, nullptr);
   return out;
+}
+
+void RunInPieces(std::string_view input, const std::vector<Option>& opts, const OutputSink& sink) {
+  std::string out;
+  render(input, opts, out, &sink);
+  if (!out.empty()) sink(out);
 }
 
 }  // namespace tarnwick

@@ -64,4 +64,15 @@ Option WithNoExtensions();
 // the defaults (an HTML renderer with flags 0x7A00 and extension set 0x190BE).
 std::string Run(std::string_view input, const std::vector<Option>& opts = {});
 
+// Takes a piece of the output that is final: nothing written later changes it.
+using OutputSink = std::function<void(std::string_view piece)>;
+
+// Renders as Run does, but hands the output to `sink` in pieces, in order, so that a long
+// document's output need never be held whole: the pieces joined are what Run returns. A piece
+// goes once a few tens of kilobytes of final output have collected, the rest at the end, so a
+// small document is one piece. Output stays until no list that may still be cut back to be
+// written again as a loose one is open; with a renderer other than the HTML one, or one that
+// writes a page head or a table of contents, all of it is one piece.
+void RunInPieces(std::string_view input, const std::vector<Option>& opts, const OutputSink& sink);
+
 }  // namespace tarnwick
