@@ -204,6 +204,8 @@ class BlockByBlock : public BlockSink {
     }
     f.itemEntered = nullptr;
     if (worthLettingGo(f.items)) standIn(item->Parent, f.items);
+    // The list has taken the item knowing whether it is loose: once it is, nothing is cut.
+    if (!item->Parent->Tight()) listIsFinal(f);
     handOver();
   }
 
