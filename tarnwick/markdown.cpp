@@ -107,8 +107,8 @@ bool mayDefineReferences(std::string_view input) {
 // Given a sink, it hands the output over whenever a block is done and enough of it is final.
 class BlockByBlock : public BlockSink {
  public:
-  BlockByBlock(Markdown& p, std::string& out, const OutputSink* sink)
-      : p_(p), r_(*p.renderer), out_(out), sink_(sink) {
+  BlockByBlock(Markdown& p, std::string& out, const OutputSink* sink, std::size_t minPiece)
+      : p_(p), r_(*p.renderer), out_(out), sink_(sink), minPiece_(minPiece) {
     frames_.reserve(2 * static_cast<std::size_t>(p.maxNesting) + 2);  // no frame ever moves
   }
 
@@ -251,15 +251,11 @@ class BlockByBlock : public BlockSink {
     bool listMayBeCut = false;    // that list is read as tight: its items' output may be cut
   };
 
-  // Output goes to the sink in pieces of at least this many bytes: fewer calls cost less, and
-  // the piece is still small enough to stay in the cache until the sink has read it.
-  static constexpr std::size_t kPiece = 32 * 1024;
-
   // Hands the output over when there is enough of it and all of it is final: only a list read
   // as tight cuts output back (listTurnedLoose), so none goes while one is open at any depth.
   // The renderer only appends to the output, so it may start again from empty.
   void handOver() {
-    if (sink_ == nullptr || listsThatMayBeCut_ > 0 || out_.size() < kPiece) return;
+    if (sink_ == nullptr || listsThatMayBeCut_ > 0 || out_.size() < minPiece_) return;
     (*sink_)(out_);
     out_.clear();
   }
@@ -433,6 +429,7 @@ class BlockByBlock : public BlockSink {
   Renderer& r_;
   std::string& out_;
   const OutputSink* sink_;
+  std::size_t minPiece_;
   std::size_t listsThatMayBeCut_ = 0;  // open lists whose items' output may still be cut
   Tree::Mark mark_;
   Node* held_ = nullptr;      // the block whose leaving visit `write` leaves out
@@ -542,7 +539,7 @@ namespace {
 
 // Run's work, into `out`; with a sink, the output that is final goes to it on the way.
 void render(std::string_view input, const std::vector<Option>& opts, std::string& out,
-            const OutputSink* sink) {
+            const OutputSink* sink, std::size_t minPiece) {
   HTMLRendererParameters defaults;
   defaults.Flags = kDefaultHTMLFlags;
   std::vector<Option> all;
@@ -557,7 +554,7 @@ void render(std::string_view input, const std::vector<Option>& opts, std::string
   // growing would copy it all and hold the old and the new copy at once.
   out.reserve(input.size() < (std::size_t{1} << 40) ? 4 * input.size() : input.size());
   if (rendersBlockByBlock(*p->renderer)) {
-    BlockByBlock(*p, out, sink).render(input);
+    BlockByBlock(*p, out, sink, minPiece).render(input);
     return;
   }
   Node* ast = p->Parse(input);
@@ -571,13 +568,14 @@ void render(std::string_view input, const std::vector<Option>& opts, std::string
 
 std::string Run(std::string_view input, const std::vector<Option>& opts) {
   std::string out;
-  render(input, opts, out, nullptr);
+  render(input, opts, out, nullptr, 0);
   return out;
 }
 
-void RunInPieces(std::string_view input, const std::vector<Option>& opts, const OutputSink& sink) {
+void RunInPieces(std::string_view input, const std::vector<Option>& opts, const OutputSink& sink,
+                 std::size_t minPiece) {
   std::string out;
-  render(input, opts, out, &sink);
+  render(input, opts, out, &sink, minPiece);
   if (!out.empty()) sink(out);
 }
 

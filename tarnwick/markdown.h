@@ -67,12 +67,19 @@ std::string Run(std::string_view input, const std::vector<Option>& opts = {});
 // Takes a piece of the output that is final: nothing written later changes it.
 using OutputSink = std::function<void(std::string_view piece)>;
 
+// How much final output RunInPieces gathers before it hands a piece over: few calls, and a
+// piece small enough to be read from the cache.
+inline constexpr std::size_t kOutputPiece = 32 * 1024;
+
 // Renders as Run does, but hands the output to `sink` in pieces, in order, so that a long
 // document's output need never be held whole: the pieces joined are what Run returns. A piece
-// goes once a few tens of kilobytes of final output have collected, the rest at the end, so a
-// small document is one piece. Output stays until no list that may still be cut back to be
-// written again as a loose one is open; with a renderer other than the HTML one, or one that
-// writes a page head or a table of contents, all of it is one piece.
-void RunInPieces(std::string_view input, const std::vector<Option>& opts, const OutputSink& sink);
+// goes once at least `minPiece` bytes of final output have collected, the rest at the end, so a
+// small document is one piece. Output stays until no list that may still be cut back (to be
+// written again as a loose one) is open. The HTML renderer only appends to its output, which is
+// what lets a piece go; with another renderer, or one that writes a page head or a table of
+// contents, all the output is one piece. A renderer derived from the HTML one must only append
+// too.
+void RunInPieces(std::string_view input, const std::vector<Option>& opts, const OutputSink& sink,
+                 std::size_t minPiece = kOutputPiece);
 
 }  // namespace tarnwick

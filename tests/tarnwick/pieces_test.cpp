@@ -14,9 +14,11 @@
 namespace tarnwick {
 namespace {
 
-std::vector<std::string> pieces(std::string_view doc, const std::vector<Option>& opts) {
+std::vector<std::string> pieces(std::string_view doc, const std::vector<Option>& opts,
+                                std::size_t minPiece = kOutputPiece) {
   std::vector<std::string> out;
-  RunInPieces(doc, opts, [&out](std::string_view piece) { out.emplace_back(piece); });
+  RunInPieces(
+      doc, opts, [&out](std::string_view piece) { out.emplace_back(piece); }, minPiece);
   return out;
 }
 
@@ -67,6 +69,27 @@ TEST(RunInPieces, JoinedPiecesAreRunsOutput) {
     if (s.streams) {
       EXPECT_LT(largest, want.size() / 4) << got.size() << " pieces";
     }
+    EXPECT_EQ(joined(pieces(s.doc, {WithNoExtensions()}, 1)), want) << "as soon as final";
+  }
+}
+
+// Handing over whenever anything is final, on documents of every block construct nested in
+// every way: a piece handed over too early shows as output that a list cut back.
+TEST(RunInPieces, OutputHandedOverAsSoonAsFinalIsRunsOutput) {
+  const char* parts[] = {"* ",  "> ",  "1. ",   "    ",   "  ",        "\n",  "\n\n", "a",
+                         "# h", "---", "<div>", "</div>", "[r]: /u\n", "b\n", "- "};
+  unsigned seed = 31337;
+  for (int d = 0; d < 2000; ++d) {
+    std::string doc;
+    for (int i = 0; i < 80; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const std::size_t pick = (seed >> 16) % (sizeof parts / sizeof *parts);
+      if (pick == 12 && d % 4 != 0) continue;  // mostly without definitions: read as it goes
+      doc += parts[pick];
+    }
+    ASSERT_EQ(joined(pieces(doc, {WithNoExtensions()}, 1)),
+              tarnwick::Run(doc, {WithNoExtensions()}))
+        << doc;
   }
 }
 
