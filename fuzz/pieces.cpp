@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = fuzz::bytes(data + 1 + count, size - 1 - count);
 
   std::size_t next = 0;
-  scourwell::Sanitizer html(policy, text.size());
+  scourwell::Sanitizer html(policy, text.size(), 0);
   feedCut(html, text, sizes, next);
   if (html.Finish() != policy.SanitizeBytes(text)) {
     fuzz::fail("the HTML sanitised in pieces differs from it sanitised whole");
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string twoStage =
       policy.SanitizeBytes(tarnwick::Run(text, {tarnwick::WithNoExtensions()})) + "\n";
   next = 0;
-  scourwell::Sanitizer page(policy, text.size());
+  scourwell::Sanitizer page(policy, text.size(), 0);
   tarnwick::RunInPieces(
       text, {tarnwick::WithNoExtensions()},
       [&](std::string_view piece) { feedCut(page, piece, sizes, next); }, 1);

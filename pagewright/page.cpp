@@ -2,6 +2,8 @@
 // the sanitiser a piece at a time as it is written, so the document's HTML is never held whole.
 #include "pagewright/page.h"
 
+#include <optional>
+
 #include "scourwell/policies.h"
 #include "scourwell/sanitize.h"
 #include "tarnwick/markdown.h"
@@ -19,12 +21,21 @@ std::size_t pageRoom(std::size_t markdownSize) {
 }  // namespace
 
 std::string Page(std::string_view markdown, const std::function<void()>& doneWithInput) {
-  const scourwell::Policy policy = scourwell::UGCPolicy();
-  scourwell::Sanitizer sanitizer(policy, pageRoom(markdown.size()));
-  tarnwick::RunInPieces(markdown, {tarnwick::WithNoExtensions()},
-                        [&sanitizer](std::string_view piece) { sanitizer.Feed(piece); });
+  // The policy and the sanitiser are made when the first piece of HTML comes, after the
+  // engine's own first allocations.
+  std::optional<scourwell::Policy> policy;
+  std::optional<scourwell::Sanitizer> sanitizer;
+  const auto start = [&] {
+    policy.emplace(scourwell::UGCPolicy());
+    sanitizer.emplace(*policy, pageRoom(markdown.size()));
+  };
+  tarnwick::RunInPieces(markdown, {tarnwick::WithNoExtensions()}, [&](std::string_view piece) {
+    if (!sanitizer) start();
+    sanitizer->Feed(piece);
+  });
   if (doneWithInput) doneWithInput();
-  std::string page = sanitizer.Finish();
+  if (!sanitizer) start();
+  std::string page = sanitizer->Finish();
   page.push_back('\n');
   return page;
 }

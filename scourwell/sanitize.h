@@ -78,10 +78,15 @@ class pass;
 // after that tag would read the raw text as markup. A token that never ends (an unclosed
 // comment early on keeps everything after it in one token) is read again only once what is
 // held back has doubled since the last try, so the work stays linear in the text.
+//
+// Nothing is read before `firstRead` bytes have come: a shorter text is sanitised whole when
+// the sanitiser finishes, exactly as SanitizeBytes does, so it costs only its copy.
 class Sanitizer {
  public:
+  static constexpr std::size_t kFirstRead = 32 * 1024;
+
   // `sizeHint` is what the output is expected to grow to; room beyond it is made as needed.
-  Sanitizer(const Policy& p, std::size_t sizeHint);
+  Sanitizer(const Policy& p, std::size_t sizeHint, std::size_t firstRead = kFirstRead);
   ~Sanitizer();
   Sanitizer(const Sanitizer&) = delete;
   Sanitizer& operator=(const Sanitizer&) = delete;
@@ -95,10 +100,12 @@ class Sanitizer {
   // the first token that could change starts.
   std::size_t settle(std::string_view html);
 
-  std::unique_ptr<pass> pass_;
-  std::string held_;         // the bytes fed and not yet gone to the pass
-  std::size_t settled_ = 0;  // how many bytes have gone to the pass
-  std::size_t retryAt_ = 0;  // the size held_ must reach before it is read again
+  const Policy& policy_;
+  std::size_t sizeHint_;
+  std::unique_ptr<pass> pass_;  // made at the first read
+  std::string held_;            // the bytes fed and not yet gone to the pass
+  std::size_t settled_ = 0;     // how many bytes have gone to the pass
+  std::size_t retryAt_;         // the size held_ must reach before it is read (again)
 };
 
 }  // namespace scourwell

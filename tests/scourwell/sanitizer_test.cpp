@@ -19,9 +19,10 @@
 namespace scourwell {
 namespace {
 
-// Feeds `html` cut at the offsets `cuts` (ascending), then finishes.
+// Feeds `html` cut at the offsets `cuts` (ascending), then finishes. The sanitiser reads from
+// the first byte on.
 std::string streamed(const Policy& p, std::string_view html, const std::vector<std::size_t>& cuts) {
-  Sanitizer s(p, html.size());
+  Sanitizer s(p, html.size(), 0);
   std::size_t from = 0;
   for (const std::size_t cut : cuts) {
     s.Feed(html.substr(from, cut - from));
