@@ -18,6 +18,9 @@ constexpr std::size_t kFirstRoom = 4096;
 // Escaping asks for room before it knows what it writes; the slack keeps that from regrowing a
 // buffer sized exactly for the output.
 constexpr std::size_t kSlack = 256;
+// The most room filled ahead of what is written: a page whose reservation was made from a
+// guess at its size does not touch a quarter more memory than it needs.
+constexpr std::size_t kMostAhead = 256 * 1024;
 
 // Whether a block holds a byte that is escaped. Text runs long between such bytes, so most
 // blocks are copied whole: sanitising the HTML of 4.3 MB of documents takes 194.0 million
@@ -42,7 +45,8 @@ void output::grow(std::size_t n) {
   // Room is filled (with zeros) a quarter more at a time, never all that was reserved at once:
   // after the one move that a page a little longer than its HTML makes, filling the doubled
   // reservation would touch twice the page's memory beside the HTML and the old copy.
-  buf_.resize(std::min(buf_.capacity(), std::max(need, buf_.size() + buf_.size() / 4)));
+  const std::size_t ahead = std::min(buf_.size() / 4, kMostAhead);
+  buf_.resize(std::min(buf_.capacity(), std::max(need, buf_.size() + ahead)));
 }
 
 std::string output::take() {
