@@ -385,6 +385,11 @@ void Sanitizer::Feed(std::string_view html) {
     retryAt_ = used == 0 ? 2 * held_.size() : 0;
     return;
   }
+  const std::size_t held = held_.size() + html.size();
+  // Text that cannot be read yet (an unclosed comment keeps all after it) can grow to the size
+  // of the whole HTML. Growing would copy it and hold both copies for a moment, so room for
+  // the page is reserved instead, which costs nothing until it is written.
+  if (held > held_.capacity()) held_.reserve(std::max(sizeHint_, 2 * held));
   held_.append(html);
   if (held_.size() < retryAt_) return;
   const std::size_t used = settle(held_);
