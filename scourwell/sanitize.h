@@ -87,6 +87,8 @@ class Sanitizer {
 
   // `sizeHint` is what the output is expected to grow to; room beyond it is made as needed.
   Sanitizer(const Policy& p, std::size_t sizeHint, std::size_t firstRead = kFirstRead);
+  // The policy is used until Finish: it may not be a temporary.
+  Sanitizer(Policy&&, std::size_t, std::size_t = kFirstRead) = delete;
   ~Sanitizer();
   Sanitizer(const Sanitizer&) = delete;
   Sanitizer& operator=(const Sanitizer&) = delete;
