@@ -50,9 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       policy.SanitizeBytes(tarnwick::Run(text, {tarnwick::WithNoExtensions()})) + "\n";
   next = 0;
   scourwell::Sanitizer page(policy, text.size(), 0);
-  tarnwick::RunInPieces(
+  const std::string rest = tarnwick::RunInPieces(
       text, {tarnwick::WithNoExtensions()},
       [&](std::string_view piece) { feedCut(page, piece, sizes, next); }, 1);
+  feedCut(page, rest, sizes, next);
   if (page.Finish() + "\n" != twoStage) {
     fuzz::fail("the page sanitised in pieces differs from the two-stage page");
   }

@@ -12,10 +12,12 @@ namespace pagewright {
 
 namespace {
 
-// The room first made for the page, from the size of its Markdown. Room that is never written
-// costs no memory, while a page that outgrows its room is copied and held twice for a moment.
+// The room first made for the page, from the size of its Markdown: as much as the engine makes
+// for its HTML, four times, which few documents outgrow (the real documents of the benchmark
+// make 1.3 times). Room that is never written costs no memory, while a page that outgrows its
+// room is copied and held twice for a moment.
 std::size_t pageRoom(std::size_t markdownSize) {
-  return markdownSize < (std::size_t{1} << 40) ? 2 * markdownSize : markdownSize;
+  return markdownSize < (std::size_t{1} << 40) ? 4 * markdownSize : markdownSize;
 }
 
 }  // namespace
@@ -29,12 +31,16 @@ std::string Page(std::string_view markdown, const std::function<void()>& doneWit
     policy.emplace(scourwell::UGCPolicy());
     sanitizer.emplace(*policy, pageRoom(markdown.size()));
   };
-  tarnwick::RunInPieces(markdown, {tarnwick::WithNoExtensions()}, [&](std::string_view piece) {
-    if (!sanitizer) start();
-    sanitizer->Feed(piece);
-  });
+  std::string rest =
+      tarnwick::RunInPieces(markdown, {tarnwick::WithNoExtensions()}, [&](std::string_view piece) {
+        if (!sanitizer) start();
+        sanitizer->Feed(piece);
+      });
+  // All of a short document's HTML is in the rest: the input goes before the page is made.
   if (doneWithInput) doneWithInput();
   if (!sanitizer) start();
+  sanitizer->Feed(rest);
+  rest = std::string();
   std::string page = sanitizer->Finish();
   page.push_back('\n');
   return page;

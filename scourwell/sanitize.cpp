@@ -389,7 +389,8 @@ void Sanitizer::Feed(std::string_view html) {
   // Text that cannot be read yet (an unclosed comment keeps all after it) can grow to the size
   // of the whole HTML. Growing would copy it and hold both copies for a moment, so room for
   // the page is reserved instead, which costs nothing until it is written.
-  if (held > held_.capacity()) held_.reserve(std::max(sizeHint_, 2 * held));
+  if (held > held_.capacity())
+    held_.reserve(held < kFirstRead ? 2 * held : std::max(sizeHint_, 2 * held));
   held_.append(html);
   if (held_.size() < retryAt_) return;
   const std::size_t used = settle(held_);
@@ -398,7 +399,8 @@ void Sanitizer::Feed(std::string_view html) {
 }
 
 std::size_t Sanitizer::settle(std::string_view html) {
-  if (pass_ == nullptr) pass_ = std::make_unique<pass>(policy_, sizeHint_);
+  // A page whose HTML comes in one piece is about as long as that piece.
+  if (pass_ == nullptr) pass_ = std::make_unique<pass>(policy_, std::max(sizeHint_, html.size()));
   htmltok::Tokenizer tokens(html);
   for (;;) {
     const std::size_t start = tokens.Offset();

@@ -113,6 +113,7 @@ class BlockByBlock : public BlockSink {
   }
 
   void render(std::string_view input) {
+    largestPiece_ = std::max(kLargePiece, input.size() / 4);
     Node* ast = p_.doc;
     p_.inlineChildrenDone = [this](Node* block) { writeAndForget(block); };
     r_.RenderHeader(out_, ast);
@@ -254,11 +255,28 @@ class BlockByBlock : public BlockSink {
   // Hands the output over when there is enough of it and all of it is final: only a list read
   // as tight cuts output back (listTurnedLoose), so none goes while one is open at any depth.
   // The renderer only appends to the output, so it may start again from empty.
+  //
+  // A piece that is a large part of the whole (a long list is held until it ends, a paragraph of
+  // plain text is one node) would be sanitised beside the input and the page; all the output is
+  // then kept to the end instead, where the input is given back first.
   void handOver() {
-    if (sink_ == nullptr || listsThatMayBeCut_ > 0 || out_.size() < minPiece_) return;
+    if (sink_ == nullptr || listsThatMayBeCut_ > 0 || out_.size() < minPiece_ || keepAll_) return;
+    if (out_.size() > largestPiece_) {
+      keepAll_ = true;
+      return;
+    }
     (*sink_)(out_);
-    out_.clear();
+    // A piece far larger than most (a long list is held until it ends) leaves its memory to be
+    // given back, not kept for pieces that fill a fraction of it.
+    if (out_.size() >= kGiveBackAfter) {
+      out_ = std::string();
+      out_.reserve(2 * minPiece_);
+    } else {
+      out_.clear();
+    }
   }
+  static constexpr std::size_t kGiveBackAfter = 1 << 20;
+  static constexpr std::size_t kLargePiece = 1 << 20;
 
   void listIsFinal(Frame& f) {
     if (!f.listMayBeCut) return;
@@ -363,6 +381,7 @@ class BlockByBlock : public BlockSink {
     block->LastChild = nullptr;
     constexpr std::size_t kFewNodes = 256;
     if (frames_.empty() || p_.tree.MadeSince(mark_) >= kFewNodes) p_.tree.Release(mark_);
+    handOver();  // a long paragraph goes out as it is written
   }
 
   // Whether to let go of the blocks written since `s` was last placed: once they hold a few
@@ -430,6 +449,8 @@ class BlockByBlock : public BlockSink {
   std::string& out_;
   const OutputSink* sink_;
   std::size_t minPiece_;
+  std::size_t largestPiece_ = 0;       // the largest piece handed over
+  bool keepAll_ = false;               // a larger one came: all the output stays
   std::size_t listsThatMayBeCut_ = 0;  // open lists whose items' output may still be cut
   Tree::Mark mark_;
   Node* held_ = nullptr;      // the block whose leaving visit `write` leaves out
@@ -572,11 +593,11 @@ std::string Run(std::string_view input, const std::vector<Option>& opts) {
   return out;
 }
 
-void RunInPieces(std::string_view input, const std::vector<Option>& opts, const OutputSink& sink,
-                 std::size_t minPiece) {
+std::string RunInPieces(std::string_view input, const std::vector<Option>& opts,
+                        const OutputSink& sink, std::size_t minPiece) {
   std::string out;
   render(input, opts, out, &sink, minPiece);
-  if (!out.empty()) sink(out);
+  return out;
 }
 
 }  // namespace tarnwick

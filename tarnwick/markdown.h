@@ -72,14 +72,15 @@ using OutputSink = std::function<void(std::string_view piece)>;
 inline constexpr std::size_t kOutputPiece = 32 * 1024;
 
 // Renders as Run does, but hands the output to `sink` in pieces, in order, so that a long
-// document's output need never be held whole: the pieces joined are what Run returns. A piece
-// goes once at least `minPiece` bytes of final output have collected, the rest at the end, so a
-// small document is one piece. Output stays until no list that may still be cut back (to be
+// document's output need never be held whole, and returns the rest: the pieces and the rest
+// joined are what Run returns. A piece goes once at least `minPiece` bytes of final output have
+// collected, so a small document's output is all in the rest; the input is no longer read when
+// the rest comes back. Output stays until no list that may still be cut back (to be
 // written again as a loose one) is open. The HTML renderer only appends to its output, which is
 // what lets a piece go; with another renderer, or one that writes a page head or a table of
-// contents, all the output is one piece. A renderer derived from the HTML one must only append
-// too.
-void RunInPieces(std::string_view input, const std::vector<Option>& opts, const OutputSink& sink,
-                 std::size_t minPiece = kOutputPiece);
+// contents, all the output is in the rest. A renderer derived from the HTML one must only
+// append too.
+std::string RunInPieces(std::string_view input, const std::vector<Option>& opts,
+                        const OutputSink& sink, std::size_t minPiece = kOutputPiece);
 
 }  // namespace tarnwick

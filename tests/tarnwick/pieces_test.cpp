@@ -14,11 +14,13 @@
 namespace tarnwick {
 namespace {
 
+// The pieces handed over, then the rest.
 std::vector<std::string> pieces(std::string_view doc, const std::vector<Option>& opts,
                                 std::size_t minPiece = kOutputPiece) {
   std::vector<std::string> out;
-  RunInPieces(
+  std::string rest = RunInPieces(
       doc, opts, [&out](std::string_view piece) { out.emplace_back(piece); }, minPiece);
+  out.push_back(std::move(rest));
   return out;
 }
 
@@ -44,6 +46,7 @@ TEST(RunInPieces, JoinedPiecesAreRunsOutput) {
   const std::string para = "A paragraph with *emphasis* and a [link](/u).\n\n";
   const std::vector<Shape> shapes = {
       {repeat(para, 2000), true},
+      {repeat("*a* [b](/c) `d` ", 20000), true},            // one long paragraph
       {repeat("> " + para, 2000), true},                    // one long quote
       {"[r]: /x\n\n" + repeat("[r] " + para, 2000), true},  // read whole before it is written
       {repeat("- a\n\n", 8000), true},                      // loose from the start
@@ -62,7 +65,7 @@ TEST(RunInPieces, JoinedPiecesAreRunsOutput) {
     const std::string want = tarnwick::Run(s.doc, {WithNoExtensions()});
     const std::vector<std::string> got = pieces(s.doc, {WithNoExtensions()});
     ASSERT_EQ(joined(got), want);
-    EXPECT_TRUE(std::none_of(got.begin(), got.end(), [](const auto& p) { return p.empty(); }));
+    EXPECT_TRUE(std::none_of(got.begin(), got.end() - 1, [](const auto& p) { return p.empty(); }));
     std::size_t largest = 0;
     for (const std::string& p : got)
       largest = std::max(largest, p.size());
@@ -93,7 +96,7 @@ TEST(RunInPieces, OutputHandedOverAsSoonAsFinalIsRunsOutput) {
   }
 }
 
-// A renderer of its own may read back what it wrote: it gets its whole output as one piece.
+// A renderer of its own may read back what it wrote: all its output comes back as the rest.
 class LengthRenderer : public Renderer {
  public:
   void RenderHeader(std::string&, Node*) override {}
@@ -104,7 +107,7 @@ class LengthRenderer : public Renderer {
   }
 };
 
-TEST(RunInPieces, OtherRenderersGetOnePiece) {
+TEST(RunInPieces, OtherRenderersKeepAllTheirOutput) {
   const std::string doc = repeat("a\n\n", 5000);
   const std::vector<Option> opts = {WithRenderer(std::make_shared<LengthRenderer>())};
   const std::vector<std::string> got = pieces(doc, opts);
