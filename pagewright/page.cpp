@@ -12,12 +12,12 @@ namespace pagewright {
 
 namespace {
 
-// The room first made for the page, from the size of its Markdown: as much as the engine makes
-// for its HTML, four times, which few documents outgrow (the real documents of the benchmark
-// make 1.3 times). Room that is never written costs no memory, while a page that outgrows its
-// room is copied and held twice for a moment.
+// The room first made for the page, from the size of its Markdown: six times, which few
+// documents outgrow (the benchmark's real documents make 1.3 times, a paragraph of short links
+// 4.7). Room that is never written costs no memory, while a page that outgrows its room is
+// copied and held twice for a moment.
 std::size_t pageRoom(std::size_t markdownSize) {
-  return markdownSize < (std::size_t{1} << 40) ? 4 * markdownSize : markdownSize;
+  return markdownSize < (std::size_t{1} << 40) ? 6 * markdownSize : markdownSize;
 }
 
 }  // namespace
