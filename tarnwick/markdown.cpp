@@ -276,6 +276,7 @@ class BlockByBlock : public BlockSink {
     }
   }
   static constexpr std::size_t kGiveBackAfter = 1 << 20;
+  // No piece below this size is too large, whatever the input's size.
   static constexpr std::size_t kLargePiece = 1 << 20;
 
   void listIsFinal(Frame& f) {
@@ -449,7 +450,7 @@ class BlockByBlock : public BlockSink {
   std::string& out_;
   const OutputSink* sink_;
   std::size_t minPiece_;
-  std::size_t largestPiece_ = 0;       // the largest piece handed over
+  std::size_t largestPiece_ = 0;       // the largest piece that may be handed over
   bool keepAll_ = false;               // a larger one came: all the output stays
   std::size_t listsThatMayBeCut_ = 0;  // open lists whose items' output may still be cut
   Tree::Mark mark_;

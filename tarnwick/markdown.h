@@ -76,10 +76,12 @@ inline constexpr std::size_t kOutputPiece = 32 * 1024;
 // joined are what Run returns. A piece goes once at least `minPiece` bytes of final output have
 // collected, so a small document's output is all in the rest; the input is no longer read when
 // the rest comes back. Output stays until no list that may still be cut back (to be
-// written again as a loose one) is open. The HTML renderer only appends to its output, which is
-// what lets a piece go; with another renderer, or one that writes a page head or a table of
-// contents, all the output is in the rest. A renderer derived from the HTML one must only
-// append too.
+// written again as a loose one) is open; once a piece would be more than a quarter of the
+// input's size (and over 1 MB), all the output from there on stays in the rest, which costs
+// less memory than handing it over while the input is still held. The HTML renderer only appends to
+// its output, which is what lets a piece go; with another renderer, or one that writes a page head
+// or a table of contents, all the output is in the rest. A renderer derived from the HTML one must
+// only append too.
 std::string RunInPieces(std::string_view input, const std::vector<Option>& opts,
                         const OutputSink& sink, std::size_t minPiece = kOutputPiece);
 
