@@ -102,25 +102,24 @@ const Token& Tokenizer::text() {
   return token_;
 }
 
-const Token& Tokenizer::rawText() {
-  const std::size_t start = pos_;
-  Rule rule = Rule::Raw;
+std::size_t Tokenizer::RawTextEnd() const {
   switch (raw_.kind) {
     case detail::RawKind::RcData:
-      rule = Rule::RcData;
-      pos_ = detail::FindRawTextEnd(input_, pos_, raw_.name);
-      break;
     case detail::RawKind::RawText:
-      pos_ = detail::FindRawTextEnd(input_, pos_, raw_.name);
-      break;
+      return detail::FindRawTextEnd(input_, pos_, raw_.name);
     case detail::RawKind::Script:
-      pos_ = detail::FindScriptEnd(input_, pos_);
-      break;
+      return detail::FindScriptEnd(input_, pos_);
     case detail::RawKind::PlainText:
     case detail::RawKind::None:
-      pos_ = input_.size();
       break;
   }
+  return input_.size();
+}
+
+const Token& Tokenizer::rawText() {
+  const std::size_t start = pos_;
+  const Rule rule = raw_.kind == detail::RawKind::RcData ? Rule::RcData : Rule::Raw;
+  pos_ = RawTextEnd();
   raw_ = {};
   if (pos_ == start) return Next();
   token_.Type = TokenType::Text;

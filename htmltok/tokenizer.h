@@ -47,6 +47,16 @@ class Tokenizer {
   // every further call returns it again.
   const Token& Next();
 
+  // Where the next token starts: the offset just past the last token given, or the start of a
+  // tag that the input cut off (its Error token reads nothing).
+  std::size_t Offset() const { return pos_; }
+  // Whether the last token was a start tag whose content is read as raw text up to its end
+  // tag. A tokenizer started after such a tag would read that content as markup.
+  bool RawTextPending() const { return raw_.kind != detail::RawKind::None; }
+  // Where the pending raw text ends: the offset of its end tag, or the input's size when the
+  // input holds none. Only while RawTextPending().
+  std::size_t RawTextEnd() const;
+
  private:
   // Forgets the last tag's attributes and rewritten fields.
   void clearTag();

@@ -1,16 +1,48 @@
-// The page function's work: render, sanitise, add the line feed.
+// The page function's work: render, sanitise, add the line feed. The renderer's output goes to
+// the sanitiser a piece at a time as it is written, so the document's HTML is never held whole.
 #include "pagewright/page.h"
 
+#include <optional>
+
 #include "scourwell/policies.h"
+#include "scourwell/sanitize.h"
 #include "tarnwick/markdown.h"
 
 namespace pagewright {
 
+namespace {
+
+// The size the page is expected to grow to, from the size of its Markdown: three times. The
+// page's buffer reserves twice its hint, so six times, which few documents outgrow (the
+// benchmark's real documents make 1.3 times, a paragraph of short links 4.7). Room that is
+// never written costs no memory, while a page that outgrows its room is copied and held twice
+// for a moment.
+std::size_t pageRoom(std::size_t markdownSize) {
+  return markdownSize < (std::size_t{1} << 40) ? 3 * markdownSize : markdownSize;
+}
+
+}  // namespace
+
 std::string Page(std::string_view markdown, const std::function<void()>& doneWithInput) {
-  std::string fragment = tarnwick::Run(markdown, {tarnwick::WithNoExtensions()});
+  // The policy and the sanitiser are made when the first piece of HTML comes, after the
+  // engine's own first allocations.
+  std::optional<scourwell::Policy> policy;
+  std::optional<scourwell::Sanitizer> sanitizer;
+  const auto start = [&] {
+    policy.emplace(scourwell::UGCPolicy());
+    sanitizer.emplace(*policy, pageRoom(markdown.size()));
+  };
+  std::string rest =
+      tarnwick::RunInPieces(markdown, {tarnwick::WithNoExtensions()}, [&](std::string_view piece) {
+        if (!sanitizer) start();
+        sanitizer->Feed(piece);
+      });
+  // All of a short document's HTML is in the rest: the input goes before the page is made.
   if (doneWithInput) doneWithInput();
-  std::string page = scourwell::UGCPolicy().SanitizeBytes(fragment);
-  fragment = std::string();  // give the fragment's memory back before the page grows
+  if (!sanitizer) start();
+  sanitizer->Feed(rest);
+  rest = std::string();
+  std::string page = sanitizer->Finish();
   page.push_back('\n');
   return page;
 }

@@ -186,12 +186,15 @@ bool isScriptOrStyle(std::string_view name) {
   return name.size() == 5 && ascii::equalFold(name, "style");
 }
 
+}  // namespace
+
 class pass {
  public:
   pass(const Policy& p, std::size_t sizeHint) : p(p), out(sizeHint) {}
 
-  // Acts on one token; false when it ends the stream.
-  bool take(const Token& t) {
+  // Acts on one token; false when it ends the stream. In line in every token loop: a call for
+  // every token costs a 5 KB page 1.4 % more instructions (callgrind).
+  [[gnu::always_inline]] bool take(const Token& t) {
     switch (t.Type) {
       case TokenType::Error:
         // Fail closed: only the plain end of the input keeps what was written.
@@ -231,7 +234,7 @@ class pass {
   // skips its content; its end tag closes one.
   static bool skipsContent(const elementRule* el) { return el != nullptr && el->skipsContent; }
 
-  void startTag(const Token& t) {
+  [[gnu::always_inline]] void startTag(const Token& t) {
     if (isScriptOrStyle(t.Data)) {
       mostRecentlyStartedToken.assign(t.Data);
     } else {
@@ -256,7 +259,7 @@ class pass {
     startTagWritten = true;
   }
 
-  void endTag(std::string_view name) {
+  [[gnu::always_inline]] void endTag(std::string_view name) {
     if (!mostRecentlyStartedToken.empty() && mostRecentlyStartedToken == name) {
       mostRecentlyStartedToken.clear();
     }
@@ -339,6 +342,8 @@ class pass {
   attrList cleanAttrs;
 };
 
+namespace {
+
 // The token loop, over any source of tokens: `next` gives the next token, the last being the
 // Error token.
 template <class NextToken>
@@ -363,6 +368,62 @@ std::string Policy::sanitize(std::string_view html) const {
 std::string Policy::SanitizeBytes(std::string_view html) const {
   if (unitext::TrimSpace(html).empty()) return std::string(html);
   return sanitize(html);
+}
+
+// ---- In pieces ----
+
+Sanitizer::Sanitizer(const Policy& p, std::size_t sizeHint, std::size_t firstRead)
+    : policy_(p), sizeHint_(sizeHint), retryAt_(firstRead) {}
+
+Sanitizer::~Sanitizer() = default;
+
+void Sanitizer::Feed(std::string_view html) {
+  if (held_.empty() && html.size() >= retryAt_) {
+    // Most pieces leave only a few bytes behind: those alone are copied.
+    const std::size_t used = settle(html);
+    held_.assign(html.substr(used));
+    retryAt_ = used == 0 ? 2 * held_.size() : 0;
+    return;
+  }
+  const std::size_t held = held_.size() + html.size();
+  // Text that cannot be read yet (an unclosed comment keeps all after it) can grow to the size
+  // of the whole HTML. Growing would copy it and hold both copies for a moment, so room for
+  // the page is reserved instead, which costs nothing until it is written.
+  if (held > held_.capacity())
+    held_.reserve(held < kFirstRead ? 2 * held : std::max(sizeHint_, 2 * held));
+  held_.append(html);
+  if (held_.size() < retryAt_) return;
+  const std::size_t used = settle(held_);
+  held_.erase(0, used);
+  retryAt_ = used == 0 ? 2 * held_.size() : 0;
+}
+
+std::size_t Sanitizer::settle(std::string_view html) {
+  // A page whose HTML comes in one piece is about as long as that piece.
+  if (pass_ == nullptr) pass_ = std::make_unique<pass>(policy_, std::max(sizeHint_, html.size()));
+  htmltok::Tokenizer tokens(html);
+  for (;;) {
+    const std::size_t start = tokens.Offset();
+    const Token& t = tokens.Next();
+    if (t.Type == TokenType::Error || tokens.Offset() == html.size() ||
+        (tokens.RawTextPending() && tokens.RawTextEnd() == html.size())) {
+      settled_ += start;
+      return start;
+    }
+    pass_->take(t);
+  }
+}
+
+std::string Sanitizer::Finish() {
+  // Nothing read yet: the whole text is here.
+  if (settled_ == 0) return policy_.SanitizeBytes(held_);
+  // Once anything has gone to the pass, a "<" has been read, so the text is not only white
+  // space.
+  htmltok::Tokenizer tokens(held_);
+  while (pass_->take(tokens.Next())) {
+  }
+  held_ = std::string();
+  return pass_->result();
 }
 
 }  // namespace scourwell

@@ -106,13 +106,17 @@ bool mayDefineReferences(std::string_view input) {
 // renderer looks at the kind of a block's predecessor, and the last block of an item is left
 // only once it is known whether another follows. With definitions, a paragraph may use one that
 // comes later, so all blocks are read before the first paragraph is parsed.
+//
+// Given a sink, it hands the output over whenever a block is done and enough of it is final.
 class BlockByBlock : public BlockSink {
  public:
-  BlockByBlock(Markdown& p, std::string& out) : p_(p), r_(*p.renderer), out_(out) {
+  BlockByBlock(Markdown& p, std::string& out, const OutputSink* sink, std::size_t minPiece)
+      : p_(p), r_(*p.renderer), out_(out), sink_(sink), minPiece_(minPiece) {
     frames_.reserve(2 * static_cast<std::size_t>(p.maxNesting) + 2);  // no frame ever moves
   }
 
   void render(std::string_view input) {
+    largestPiece_ = std::max(kLargePiece, input.size() / 4);
     Node* ast = p_.doc;
     p_.inlineChildrenDone = [this](Node* block) { writeAndForget(block); };
     r_.RenderHeader(out_, ast);
@@ -127,8 +131,10 @@ class BlockByBlock : public BlockSink {
     } else {
       p_.parseBlocks(input);
       if (entered) {
-        for (Node* top = ast->FirstChild; top != nullptr && !stopped_; top = top->Next)
+        for (Node* top = ast->FirstChild; top != nullptr && !stopped_; top = top->Next) {
           write(top);
+          handOver();
+        }
       }
     }
     if (entered && !stopped_) visit(ast, false);
@@ -143,6 +149,7 @@ class BlockByBlock : public BlockSink {
     writeNew(f, nullptr);
     f.shown = nullptr;
     if (worthLettingGo(f.blocks)) standIn(f);
+    handOver();
   }
 
   void quoteOpened(Node* quote) override {
@@ -169,6 +176,8 @@ class BlockByBlock : public BlockSink {
     f.items = StandIn();
     f.items.before = p_.tree.Now();
     f.itemsAt = out_.size();
+    f.listMayBeCut = true;
+    ++listsThatMayBeCut_;
   }
 
   void itemOpened(Node* item) override {
@@ -199,6 +208,9 @@ class BlockByBlock : public BlockSink {
     }
     f.itemEntered = nullptr;
     if (worthLettingGo(f.items)) standIn(item->Parent, f.items);
+    // The list has taken the item knowing whether it is loose: once it is, nothing is cut.
+    if (!item->Parent->Tight()) listIsFinal(f);
+    handOver();
   }
 
   // The items written so far go, nodes and output. The first item writes nothing that depends
@@ -206,6 +218,7 @@ class BlockByBlock : public BlockSink {
   void listTurnedLoose(Node* list) override {
     Frame& f = frames_.back();
     if (f.writingList && !stopped_) out_.resize(f.itemsAt);
+    listIsFinal(f);  // a list turns loose once at most
     f.itemEntered = nullptr;
     standIn(list, f.items);
     list->FirstChild = nullptr;  // no stand-in: the first item has none before it
@@ -214,6 +227,7 @@ class BlockByBlock : public BlockSink {
 
   void listClosed(Node* list) override {
     Frame& f = frames_.back();
+    listIsFinal(f);
     // In an item, a list is left when it is known whether a block follows it.
     if (f.writingList && f.container->Type != NodeType::Item) visit(list, false);
   }
@@ -238,7 +252,41 @@ class BlockByBlock : public BlockSink {
     std::size_t itemsAt = 0;      // where the output of that list's items starts
     Node* itemEntered = nullptr;  // that list's item entered as it was read
     bool itemLeft = false;        // and whether to leave it
+    bool listMayBeCut = false;    // that list is read as tight: its items' output may be cut
   };
+
+  // Hands the output over when there is enough of it and all of it is final: only a list read
+  // as tight cuts output back (listTurnedLoose), so none goes while one is open at any depth.
+  // The renderer only appends to the output, so it may start again from empty.
+  //
+  // A piece that is a large part of the whole (a long list is held until it ends, a paragraph of
+  // plain text is one node) would be sanitised beside the input and the page; all the output is
+  // then kept to the end instead, where the input is given back first.
+  void handOver() {
+    if (sink_ == nullptr || listsThatMayBeCut_ > 0 || out_.size() < minPiece_ || keepAll_) return;
+    if (out_.size() > largestPiece_) {
+      keepAll_ = true;
+      return;
+    }
+    (*sink_)(out_);
+    // A piece far larger than most (a long list is held until it ends) leaves its memory to be
+    // given back, not kept for pieces that fill a fraction of it.
+    if (out_.size() >= kGiveBackAfter) {
+      out_ = std::string();
+      out_.reserve(2 * minPiece_);
+    } else {
+      out_.clear();
+    }
+  }
+  static constexpr std::size_t kGiveBackAfter = 1 << 20;
+  // No piece below this size is too large, whatever the input's size.
+  static constexpr std::size_t kLargePiece = 1 << 20;
+
+  void listIsFinal(Frame& f) {
+    if (!f.listMayBeCut) return;
+    f.listMayBeCut = false;
+    --listsThatMayBeCut_;
+  }
 
   void open(Node* container) {
     Frame f;
@@ -337,6 +385,7 @@ class BlockByBlock : public BlockSink {
     block->LastChild = nullptr;
     constexpr std::size_t kFewNodes = 256;
     if (frames_.empty() || p_.tree.MadeSince(mark_) >= kFewNodes) p_.tree.Release(mark_);
+    handOver();  // a long paragraph goes out as it is written
   }
 
   // Whether to let go of the blocks written since `s` was last placed: once they hold a few
@@ -402,6 +451,11 @@ class BlockByBlock : public BlockSink {
   Markdown& p_;
   Renderer& r_;
   std::string& out_;
+  const OutputSink* sink_;
+  std::size_t minPiece_;
+  std::size_t largestPiece_ = 0;       // the largest piece that may be handed over
+  bool keepAll_ = false;               // a larger one came: all the output stays
+  std::size_t listsThatMayBeCut_ = 0;  // open lists whose items' output may still be cut
   Tree::Mark mark_;
   Node* held_ = nullptr;      // the block whose leaving visit `write` leaves out
   bool heldEntered_ = false;  // whether its entering visit asked for its children
@@ -505,7 +559,11 @@ void Markdown::closeBlock(Node* node) {
   tip = node->Parent;
 }
 
-std::string Run(std::string_view input, const std::vector<Option>& opts) {
+namespace {
+
+// Run's work, into `out`; with a sink, the output that is final goes to it on the way.
+void render(std::string_view input, const std::vector<Option>& opts, std::string& out,
+            const OutputSink* sink, std::size_t minPiece) {
   HTMLRendererParameters defaults;
   defaults.Flags = kDefaultHTMLFlags;
   std::vector<Option> all;
@@ -515,7 +573,6 @@ std::string Run(std::string_view input, const std::vector<Option>& opts) {
   all.insert(all.end(), opts.begin(), opts.end());
 
   std::unique_ptr<Markdown> p = New(all);
-  std::string out;
   // Markup makes HTML longer than its Markdown, up to about three times on lists and dense
   // emphasis and four on runs of code spans. Room that is never written costs no memory, and
   // growing would copy it all and hold the old and the new copy at once. It stays on ordinary
@@ -524,14 +581,28 @@ std::string Run(std::string_view input, const std::vector<Option>& opts) {
   // on 10 MB of documents, against 3,200 page faults saved).
   out.reserve(input.size() < (std::size_t{1} << 40) ? 4 * input.size() : input.size());
   if (rendersBlockByBlock(*p->renderer)) {
-    BlockByBlock(*p, out).render(input);
-    return out;
+    BlockByBlock(*p, out, sink, minPiece).render(input);
+    return;
   }
   Node* ast = p->Parse(input);
   Renderer& r = *p->renderer;
   r.RenderHeader(out, ast);
   WalkWith(ast, [&](Node* node, bool entering) { return r.RenderNode(out, node, entering); });
   r.RenderFooter(out, ast);
+}
+
+}  // namespace
+
+std::string Run(std::string_view input, const std::vector<Option>& opts) {
+  std::string out;
+  render(input, opts, out, nullptr, 0);
+  return out;
+}
+
+std::string RunInPieces(std::string_view input, const std::vector<Option>& opts,
+                        const OutputSink& sink, std::size_t minPiece) {
+  std::string out;
+  render(input, opts, out, &sink, minPiece);
   return out;
 }
 

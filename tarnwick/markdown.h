@@ -64,4 +64,25 @@ Option WithNoExtensions();
 // the defaults (an HTML renderer with flags 0x7A00 and extension set 0x190BE).
 std::string Run(std::string_view input, const std::vector<Option>& opts = {});
 
+// Takes a piece of the output that is final: nothing written later changes it.
+using OutputSink = std::function<void(std::string_view piece)>;
+
+// How much final output RunInPieces gathers before it hands a piece over: few calls, and a
+// piece small enough to be read from the cache.
+inline constexpr std::size_t kOutputPiece = 32 * 1024;
+
+// Renders as Run does, but hands the output to `sink` in pieces, in order, so that a long
+// document's output need never be held whole, and returns the rest: the pieces and the rest
+// joined are what Run returns. A piece goes once at least `minPiece` bytes of final output have
+// collected, so a small document's output is all in the rest; the input is no longer read when
+// the rest comes back. Output stays until no list that may still be cut back (to be
+// written again as a loose one) is open; once a piece would be more than a quarter of the
+// input's size (and over 1 MB), all the output from there on stays in the rest, which costs
+// less memory than handing it over while the input is still held. The HTML renderer only appends to
+// its output, which is what lets a piece go; with another renderer, or one that writes a page head
+// or a table of contents, all the output is in the rest. A renderer derived from the HTML one must
+// only append too.
+std::string RunInPieces(std::string_view input, const std::vector<Option>& opts,
+                        const OutputSink& sink, std::size_t minPiece = kOutputPiece);
+
 }  // namespace tarnwick

@@ -79,17 +79,30 @@ std::vector<family> families() {
        [](std::size_t) { return std::string("t"); }},
       {"an unclosed comment", [](std::size_t n) { return "t<!--" + repeat("<b>", n / 3); },
        [](std::size_t) { return std::string("t"); }},
+      {"an unclosed raw-text element",
+       [](std::size_t n) { return "t<textarea>" + repeat("<b>", n / 3); },
+       [](std::size_t n) { return "t" + repeat("&lt;b&gt;", n / 3); }},
       {"text that looks like references",
        [](std::size_t n) { return "&" + std::string(n, 'a') + ";"; },
        [](std::size_t n) { return "&amp;" + std::string(n, 'a') + ";"; }},
   };
 }
 
-double secondsFor(const std::string& in) {
+// The input fed to a Sanitizer in pieces of 1 KB, as a page's HTML comes (in larger ones).
+std::string inPieces(const std::string& in) {
+  static const Policy policy = UGCPolicy();
+  Sanitizer s(policy, in.size(), 0);
+  for (std::size_t at = 0; at < in.size(); at += 1024)
+    s.Feed(std::string_view(in).substr(at, 1024));
+  return s.Finish();
+}
+
+double secondsFor(const std::string& in,
+                  const std::function<std::string(const std::string&)>& sanitize) {
   double best = 1e9;
   for (int i = 0; i < 3; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    std::string out = UGCPolicy().SanitizeBytes(in);
+    std::string out = sanitize(in);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     best = std::min(best, took.count());
   }
@@ -103,8 +116,24 @@ TEST(Cost, HostileInputIsHandledInLinearTime) {
     const std::string small = f.input(kSmall);
     const std::string large = f.input(4 * kSmall);
     ASSERT_EQ(UGCPolicy().SanitizeBytes(large), f.expected(4 * kSmall));
-    const double t1 = secondsFor(small);
-    const double t4 = secondsFor(large);
+    const auto whole = [](const std::string& in) { return UGCPolicy().SanitizeBytes(in); };
+    const double t1 = secondsFor(small, whole);
+    const double t4 = secondsFor(large, whole);
+    EXPECT_LT(t4, 10 * t1 + 0.05) << "t(n)=" << t1 << "s t(4n)=" << t4 << "s";
+  }
+}
+
+// Fed in pieces, a token that never ends keeps everything after it held back: reading that
+// again for every piece would be quadratic.
+TEST(Cost, HostileInputInPiecesIsHandledInLinearTime) {
+  constexpr std::size_t kSmall = 1 << 18;
+  for (const family& f : families()) {
+    SCOPED_TRACE(f.name);
+    const std::string small = f.input(kSmall);
+    const std::string large = f.input(4 * kSmall);
+    ASSERT_EQ(inPieces(large), f.expected(4 * kSmall));
+    const double t1 = secondsFor(small, inPieces);
+    const double t4 = secondsFor(large, inPieces);
     EXPECT_LT(t4, 10 * t1 + 0.05) << "t(n)=" << t1 << "s t(4n)=" << t4 << "s";
   }
 }
