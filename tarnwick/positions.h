@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -331,42 +332,53 @@ class SkipRecord {
 // "[" and "]" bytes after o that no backslash precedes, drops to 0. The brackets are read in
 // order as the questions need them, and a stack of the levels still waiting for a lower one
 // settles each opener's answer the moment its "]" is read.
+//
+// An opener's answer is kept per boundary (the gap before each counted bracket), and a position
+// is turned into its boundary by counting the brackets before it in a bitmap of the bytes read,
+// which costs a fifth of a byte per paragraph byte where a list of the brackets' positions cost
+// four bytes per bracket. The waiting stack holds runs of boundaries one "[" apart, so that a
+// stretch of openers that never close, the usual shape of text full of "[", is one entry: 50 MB
+// of "[" took 18 times its size in memory with one entry per bracket.
 template <class P>
 class BracketRecord {
  public:
   void clear() {
     if (!started_) return;
-    pos_.clear();
-    match_.assign(1, 0);
-    open_.assign(1, Waiting{});
-    opens_ = 0;
-    hint_ = 0;
+    restart(0);
     started_ = false;
   }
 
   // The "]" closing the opener at o, or s.size() when the level never drops to 0.
   std::size_t from(std::string_view s, std::size_t o, std::size_t lo) {
     if (!started_ || hi_ < lo) {
-      // The brackets before lo matter to no opener that will be asked about, so the boundaries
-      // still waiting are dropped but the last, which every opener from lo on shares until the
-      // next bracket is read.
+      // The brackets before lo matter to no opener that will be asked about: counting starts
+      // again there. A next bracket already found at or after lo is still the next one.
       if (!started_ || nextOpen_ < lo) nextOpen_ = findFrom(s, lo, '[');
       if (!started_ || nextClose_ < lo) nextClose_ = findFrom(s, lo, ']');
       started_ = true;
-      hi_ = lo;
-      open_.clear();
-      open_.push_back(waiting());
+      restart(lo);
     }
     while (hi_ <= o && readBracket(s)) {
     }
     // The boundary before the first counted bracket after o.
-    const std::size_t b = firstAtOrAfter(pos_, o + 1, hint_);
+    const std::size_t b = bracketsBefore(o + 1);
     while (match_[b] == 0 && readBracket(s)) {
     }
     return match_[b] == 0 ? s.size() : match_[b] - 1;
   }
 
  private:
+  // Forgets every bracket and starts counting at `base`.
+  void restart(std::size_t base) {
+    base_ = base;
+    hi_ = base;
+    bits_.clear();
+    ranks_.clear();
+    match_.assign(1, 0);
+    waiting_.assign(1, Run{});
+    opens_ = 0;
+  }
+
   // Reads the next counted bracket from hi_ on; false when there is none. The next "[" and the
   // next "]" are each looked for once, from where the last one of their kind was.
   bool readBracket(std::string_view s) {
@@ -388,38 +400,68 @@ class BracketRecord {
     }
   }
 
-  void count(std::size_t p, bool opens) {
-    pos_.push_back(static_cast<P>(p));
-    match_.push_back(0);
-    opens_ += opens ? 1 : 0;
-    const std::int64_t level = waiting().level();
-    while (!open_.empty() && level < open_.back().level()) {
-      match_[open_.back().boundary] = static_cast<P>(p + 1);
-      open_.pop_back();
-    }
-    open_.push_back(waiting());
+  // The counted brackets before x (base_ <= x <= hi_).
+  std::size_t bracketsBefore(std::size_t x) const {
+    if (x <= base_) return 0;
+    const std::size_t d = x - base_, w = d / 64;
+    if (w >= bits_.size()) return match_.size() - 1;
+    const std::uint64_t below = bits_[w] & ((std::uint64_t{1} << (d % 64)) - 1);
+    return ranks_[w] + static_cast<std::size_t>(std::popcount(below));
   }
 
-  // A boundary (the gap before pos_[k]) whose level has not dropped yet, with the "[" bytes
-  // among the brackets before it. Its level, "[" minus "]" before it, is twice those less the
-  // boundary: kept so, a level fits the width of a position.
-  struct Waiting {
-    P boundary = 0;
-    P opens = 0;
-    std::int64_t level() const {
-      return 2 * static_cast<std::int64_t>(opens) - static_cast<std::int64_t>(boundary);
+  void mark(std::size_t p) {
+    const std::size_t d = p - base_, w = d / 64;
+    while (bits_.size() <= w) {
+      ranks_.push_back(static_cast<P>(
+          bits_.empty() ? 0 : ranks_.back() + static_cast<P>(std::popcount(bits_.back()))));
+      bits_.push_back(0);
     }
-  };
-  // The boundary after the last bracket read.
-  Waiting waiting() const { return {static_cast<P>(pos_.size()), static_cast<P>(opens_)}; }
+    bits_[w] |= std::uint64_t{1} << (d % 64);
+  }
 
-  std::vector<P> pos_;       // the counted brackets read so far
-  std::vector<P> match_{0};  // per boundary: where the level first drops, + 1; 0: not yet
-  std::vector<Waiting> open_{Waiting{}};
+  void count(std::size_t p, bool opens) {
+    mark(p);
+    const std::size_t boundary = match_.size();  // the one after p
+    match_.push_back(0);
+    opens_ += opens ? 1 : 0;
+    const std::int64_t level = levelOf(boundary, opens_);
+    while (!waiting_.empty() && level < waiting_.back().lastLevel()) {
+      Run& top = waiting_.back();
+      match_[top.last()] = static_cast<P>(p + 1);
+      if (--top.length == 0) waiting_.pop_back();
+    }
+    Run* top = waiting_.empty() ? nullptr : &waiting_.back();
+    if (opens && top != nullptr && top->last() + 1 == boundary) {
+      ++top->length;  // one "[" after the run's last boundary: the run's next one
+    } else {
+      waiting_.push_back({static_cast<P>(boundary), static_cast<P>(opens_), 1});
+    }
+  }
+
+  // The level at a boundary, "[" minus "]" before it: twice the "[" less the brackets. Kept so,
+  // a level fits the width of a position.
+  static std::int64_t levelOf(std::size_t boundary, std::size_t opens) {
+    return 2 * static_cast<std::int64_t>(opens) - static_cast<std::int64_t>(boundary);
+  }
+
+  // Boundaries whose level has not dropped yet, `length` of them from `first` on, each one "["
+  // after the one before: their levels climb by one. `opens` counts the "[" before the first.
+  struct Run {
+    P first = 0;
+    P opens = 0;
+    P length = 1;
+    std::size_t last() const { return first + length - 1; }
+    std::int64_t lastLevel() const { return levelOf(last(), opens + length - 1); }
+  };
+
+  std::size_t base_ = 0;             // the first position counted
+  std::vector<std::uint64_t> bits_;  // per 64 positions from base_: which hold counted brackets
+  std::vector<P> ranks_;             // per word of bits_: the counted brackets before it
+  std::vector<P> match_{0};          // per boundary: where the level first drops, + 1; 0: not yet
+  std::vector<Run> waiting_{Run{}};
   std::size_t opens_ = 0;  // the "[" bytes among the brackets read
   std::size_t nextOpen_ = 0, nextClose_ = 0;
   std::size_t hi_ = 0;
-  std::size_t hint_ = 0;
   bool started_ = false;
 };
 
