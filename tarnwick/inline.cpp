@@ -42,11 +42,18 @@ void parseInline(Markdown& p, Node* node, std::string_view data) {
   ++p.nesting;
   std::size_t beg = 0;
   std::size_t end = 0;
+  std::size_t release = detail::kReleaseStep;
   while (end < data.size()) {
     inlineParser handler = p.inlineCallback[static_cast<unsigned char>(data[end])];
     if (handler == nullptr) {
       ++end;
       continue;
+    }
+    if (top && end >= release) {
+      // What the scans recorded about the bytes behind the scanner is of no more use: a long
+      // paragraph keeps only what lies ahead.
+      detail::releaseScansBefore(p, end);
+      release = end + detail::kReleaseStep;
     }
     InlineResult r = handler(p, data, end);
     if (r.consumed == 0) {

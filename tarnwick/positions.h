@@ -69,6 +69,22 @@ template <class P>
   return hint;
 }
 
+// How many of the sorted v's first elements lie before x, when they are at least half of v and
+// at least `minimum`, else 0: the share of a record worth dropping once no question asks about
+// positions before x. Dropping moves the rest, at most as many elements as are dropped, so a
+// record costs no more to release than it cost to write.
+template <class P>
+std::size_t deadPrefix(const std::vector<P>& v, std::size_t x, std::size_t minimum) {
+  if (v.size() < minimum || v.empty() || v[v.size() / 2] >= x) return 0;
+  const auto k = static_cast<std::size_t>(std::lower_bound(v.begin(), v.end(), x) - v.begin());
+  return k >= minimum ? k : 0;
+}
+
+template <class T>
+void dropFirst(std::vector<T>& v, std::size_t k) {
+  v.erase(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k));
+}
+
 // The positions of one byte value (those that `keep` accepts) from the record's start `lo` up to
 // `hi`: every such position in [lo, hi) is listed.
 template <class P>
@@ -79,6 +95,14 @@ class Occurrences {
     at_.clear();
     started_ = false;
     hint_ = 0;
+  }
+
+  // Drops the positions before floor, about which no question comes any more.
+  void release(std::size_t floor, std::size_t minimum) {
+    if (const std::size_t k = deadPrefix(at_, floor, minimum); k > 0) {
+      dropFirst(at_, k);
+      hint_ = 0;
+    }
   }
 
   // The first kept position at or after i (i at or after the record's start), or s.size().
@@ -130,6 +154,15 @@ class Candidates {
 
   std::size_t size() const { return at_.size(); }
   std::size_t operator[](std::size_t k) const { return at_[k]; }
+  // Drops the candidates before floor, about which no question comes any more. Indices from
+  // before are no longer valid.
+  void release(std::size_t floor, std::size_t minimum) {
+    if (const std::size_t k = deadPrefix(at_, floor, minimum); k > 0) {
+      dropFirst(at_, k);
+      dropFirst(value_, k);
+      hint_ = 0;
+    }
+  }
   Value& value(std::size_t k) { return value_[k]; }
 
   // Index of the first candidate at or after i (i at or after the record's start), or size().
@@ -259,6 +292,15 @@ class SkipRecord {
     result_.clear();
     hint_ = 0;
     started_ = false;
+  }
+
+  // Drops the keys before floor, about which no question comes any more.
+  void release(std::size_t floor, std::size_t minimum) {
+    if (const std::size_t k = deadPrefix(keys_, floor, minimum); k > 0) {
+      dropFirst(keys_, k);
+      dropFirst(result_, k);
+      hint_ = 0;
+    }
   }
 
   // The first stop byte the walk from i reaches, or s.size().

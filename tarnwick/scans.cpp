@@ -38,6 +38,19 @@ void ScanRecords<P>::forget() {
 }
 
 template <class P>
+void ScanRecords<P>::release(std::size_t floor, std::size_t minimum) {
+  for (std::size_t k = 0; k < bytesKnown; ++k)
+    bytes[k].second.release(floor, minimum);
+  commentEnds.release(floor, minimum);
+  destination.release(floor, minimum);
+  title.release(floor, minimum);
+  angle.release(floor, minimum);
+  stars.release(floor, minimum);
+  underscores.release(floor, minimum);
+  labels.release(floor, minimum);
+}
+
+template <class P>
 std::size_t ScanRecords<P>::nextByte(std::string_view text, std::size_t i, std::size_t lo, char b) {
   std::size_t k = 0;
   while (k < bytesKnown && bytes[k].first != b)
@@ -62,7 +75,7 @@ const LabelText<P>& ScanRecords<P>::labelsUpTo(std::string_view text, std::size_
   }
   while (t.lo + t.at.size() <= e) {
     const std::size_t i = t.lo + t.at.size();
-    t.at.push_back(static_cast<P>(t.low.size()));
+    t.at.push_back(static_cast<P>(t.lowBase + t.low.size()));
     if (i == text.size()) break;
     const char b = text[i];
     if (static_cast<unsigned char>(b) >= 0x80) {
@@ -73,7 +86,7 @@ const LabelText<P>& ScanRecords<P>::labelsUpTo(std::string_view text, std::size_
         ++j;
       t.low += unitext::ToLower(text.substr(i, j - i));
       for (std::size_t k = i + 1; k < j; ++k)
-        t.at.push_back(static_cast<P>(t.low.size()));
+        t.at.push_back(static_cast<P>(t.lowBase + t.low.size()));
       continue;
     }
     if (b == '\n') {

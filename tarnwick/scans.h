@@ -57,20 +57,36 @@ inline bool isQuote(char c) {
 // copying it.
 template <class P>
 struct LabelText {
-  std::size_t lo = 0;  // the first paragraph position read
+  std::size_t lo = 0;  // the first paragraph position kept
   bool started = false;
-  std::string low;
-  std::vector<P> at;  // position in `low` of each paragraph position from lo on
-  std::vector<std::uint64_t> hash{0};
+  std::string low;          // the lower-cased text from lowBase on
+  std::size_t lowBase = 0;  // the lower-cased bytes dropped from the front of low
+  std::vector<P> at;        // per paragraph position from lo on: its place in the lower-cased text
+  std::vector<std::uint64_t> hash{0};  // hash[k]: of the lower-cased text up to lowBase + k
 
   void clear() {
     if (!started) return;
     started = false;
     low.clear();
+    lowBase = 0;
     at.clear();
     hash.assign(1, 0);
   }
-  std::size_t lowAt(std::size_t i) const { return at[i - lo]; }
+  // The place in `low` and `hash` of paragraph position i.
+  std::size_t lowAt(std::size_t i) const { return at[i - lo] - lowBase; }
+
+  // Drops what lies before paragraph position floor. The prefix hashes kept still give the hash
+  // of any stretch after it, as a difference of two of them.
+  void release(std::size_t floor, std::size_t minimum) {
+    if (!started || floor <= lo || floor - lo < minimum || 2 * (floor - lo) < at.size()) return;
+    const std::size_t k = std::min(floor - lo, at.size());
+    const std::size_t m = (k < at.size() ? at[k] : lowBase + low.size()) - lowBase;
+    dropFirst(at, k);
+    lo += k;
+    low.erase(0, m);
+    dropFirst(hash, m);
+    lowBase += m;
+  }
 };
 
 // What an emphasis closer walk from a candidate found, and for the text ending where.
@@ -96,6 +112,10 @@ struct EmphasisRecords {
     candidates.clear();
     delimiters.clear();
     pairKnown = false;
+  }
+  void release(std::size_t floor, std::size_t minimum) {
+    candidates.release(floor, minimum);
+    delimiters.release(floor, minimum);
   }
 
   // The first position at or after i in s where two c stand together, or s.size().
@@ -129,6 +149,9 @@ struct ScanRecords {
 
   // Forgets this paragraph's records, keeping their storage.
   void forget();
+  // Drops what the records hold about positions before floor, where they hold at least
+  // `minimum` entries about them.
+  void release(std::size_t floor, std::size_t minimum);
   // The first position at or after i in text holding b.
   std::size_t nextByte(std::string_view text, std::size_t i, std::size_t lo, char b);
   // The label text of text up to e at least, hashed with `hasher`.
@@ -163,6 +186,11 @@ struct InlineScanMemory {
   }
   // Forgets this paragraph's records, keeping their storage.
   void forget();
+  // Drops what the records hold about positions before floor, which no scan asks about again
+  // once the top-level scanner has passed them.
+  void release(std::size_t floor, std::size_t minimum) {
+    if (used) withRecords([&](auto& r) { r.release(floor, minimum); });
+  }
 };
 
 namespace detail {
@@ -295,6 +323,19 @@ inline std::size_t spaceRunEnd(Markdown& p, std::string_view data, std::size_t i
       return std::min(static_cast<std::size_t>(m->spaceRunEnd - data.data()), data.size());
   }
   return Scans(p, data).spaceRunEnd(i);
+}
+
+// Records released when the top-level scanner has passed this many of their entries, and as
+// many as remain: below that, dropping them saves too little to be worth the look.
+constexpr std::size_t kReleaseMinimum = 4096;
+// How far the top-level scanner moves between two releases.
+constexpr std::size_t kReleaseStep = 16384;
+
+// Tells the scan memory of the paragraph being parsed that the top-level scanner, between two
+// handler calls, is at paragraph position `at`: handlers' texts start at or after the byte the
+// scanner is at, so nothing before it will be asked about again.
+inline void releaseScansBefore(Markdown& p, std::size_t at, std::size_t minimum = kReleaseMinimum) {
+  if (InlineScanMemory* m = p.inlineScans.get(); m != nullptr && m->active) m->release(at, minimum);
 }
 
 // Turns the scan memory on for the paragraph that a top-level call parses, and drops what it
