@@ -373,6 +373,11 @@ std::size_t Scans::doubleCloserIn(ScanRecords<P>& r, char c) const {
 
 const reference* Scans::lookupLow(std::size_t b, std::size_t e) const {
   if (p_ == nullptr || p_->refs.empty()) return nullptr;
+  // Lower-casing maps a character of at most four bytes to one of at least one byte, and a line
+  // feed to a space or nothing, so text more than four times the longest key, and a few bytes
+  // for a split character, can have no key: it is neither lower-cased nor hashed, which keeps
+  // a long link text from costing the label records and the hash powers a dozen bytes per byte.
+  if (e - b > 4 * p_->refs.longestKey() + 4) return nullptr;
   LabelHasher& hasher = p_->refs.hasher();
   return m_->withRecords([&](auto& records) {
     const auto& t = records.labelsUpTo(m_->text, a_ + e, lo(), hasher);
