@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -43,7 +42,7 @@ inline bool escapedAt(std::string_view s, std::size_t i) {
 // itself before calling memchr, whose call costs more than the look where such bytes stand close
 // together (runs of brackets or delimiters): against memchr alone, 10 MB of documents take 1214
 // instead of 1220 million instructions and 250 KB of "[a" 38.4 instead of 42.3.
-inline std::size_t findFrom(std::string_view s, std::size_t from, char b) {
+[[gnu::always_inline]] inline std::size_t findFrom(std::string_view s, std::size_t from, char b) {
   const std::size_t near = std::min(s.size(), from + 2);
   for (std::size_t i = from; i < near; ++i)
     if (s[i] == b) return i;
@@ -52,18 +51,31 @@ inline std::size_t findFrom(std::string_view s, std::size_t from, char b) {
   return q == nullptr ? s.size() : static_cast<std::size_t>(static_cast<const char*>(q) - s.data());
 }
 
+// The number of bits set in x. The build targets every x86-64 processor, where std::popcount is
+// a call into the compiler's library: counted here, the bracket record's rank costs a dozen
+// instructions instead of a call of twenty.
+constexpr std::size_t bitCount(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ull;
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return static_cast<std::size_t>((x * 0x0101010101010101ull) >> 56);
+}
+
 // Index of the first element of the sorted v at or after x. Questions mostly come in increasing
 // order, so the last answer, and the one after it, are tried before a binary search. Inlined
 // into every caller, which the compiler stopped doing once it had two position types: 10 MB of
 // documents take 1098.3 instead of 1100.6 million instructions, 250 KB of backtick_run 41.6
 // instead of 45.3 and of link_openers_no_closers 39.3 instead of 40.4.
 template <class P>
+[[gnu::always_inline]] inline bool firstAt(const std::vector<P>& v, std::size_t x, std::size_t k) {
+  return k <= v.size() && (k == v.size() || v[k] >= x) && (k == 0 || v[k - 1] < x);
+}
+// A function rather than a lambda, since a lambda inside it may be left out of line: the scan
+// records' growth once made the compiler do so, at 2.5 million calls on 250 KB of backticks.
+template <class P>
 [[gnu::always_inline]] inline std::size_t firstAtOrAfter(const std::vector<P>& v, std::size_t x,
                                                          std::size_t& hint) {
-  auto fits = [&](std::size_t k) {
-    return k <= v.size() && (k == v.size() || v[k] >= x) && (k == 0 || v[k - 1] < x);
-  };
-  if (!fits(hint) && !fits(++hint)) {
+  if (!firstAt(v, x, hint) && !firstAt(v, x, ++hint)) {
     hint = static_cast<std::size_t>(std::lower_bound(v.begin(), v.end(), x) - v.begin());
   }
   return hint;
@@ -384,11 +396,8 @@ class SkipRecord {
 template <class P>
 class BracketRecord {
  public:
-  void clear() {
-    if (!started_) return;
-    restart(0);
-    started_ = false;
-  }
+  // The next question starts the record again.
+  void clear() { started_ = false; }
 
   // The "]" closing the opener at o, or s.size() when the level never drops to 0.
   std::size_t from(std::string_view s, std::size_t o, std::size_t lo) {
@@ -404,7 +413,7 @@ class BracketRecord {
     }
     // The boundary before the first counted bracket after o.
     const std::size_t b = bracketsBefore(o + 1);
-    while (match_[b] == 0 && readBracket(s)) {
+    while (match_[b] == 0 && hi_ < s.size() && readBracket(s)) {
     }
     return match_[b] == 0 ? s.size() : match_[b] - 1;
   }
@@ -414,8 +423,9 @@ class BracketRecord {
   void restart(std::size_t base) {
     base_ = base;
     hi_ = base;
-    bits_.clear();
-    ranks_.clear();
+    // The first word is made at once: in most paragraphs the brackets of a link lie within it.
+    bits_.assign(1, 0);
+    ranks_.assign(1, 0);
     match_.assign(1, 0);
     waiting_.assign(1, Run{});
     opens_ = 0;
@@ -423,7 +433,7 @@ class BracketRecord {
 
   // Reads the next counted bracket from hi_ on; false when there is none. The next "[" and the
   // next "]" are each looked for once, from where the last one of their kind was.
-  bool readBracket(std::string_view s) {
+  [[gnu::always_inline]] bool readBracket(std::string_view s) {
     for (;;) {
       const std::size_t p = std::min(nextOpen_, nextClose_);
       if (p >= s.size()) {
@@ -448,36 +458,47 @@ class BracketRecord {
     const std::size_t d = x - base_, w = d / 64;
     if (w >= bits_.size()) return match_.size() - 1;
     const std::uint64_t below = bits_[w] & ((std::uint64_t{1} << (d % 64)) - 1);
-    return ranks_[w] + static_cast<std::size_t>(std::popcount(below));
+    return ranks_[w] + static_cast<std::size_t>(bitCount(below));
   }
 
-  void mark(std::size_t p) {
+  [[gnu::always_inline]] void mark(std::size_t p) {
     const std::size_t d = p - base_, w = d / 64;
-    while (bits_.size() <= w) {
-      ranks_.push_back(static_cast<P>(
-          bits_.empty() ? 0 : ranks_.back() + static_cast<P>(std::popcount(bits_.back()))));
-      bits_.push_back(0);
-    }
+    if (w >= bits_.size()) addWords(w);
     bits_[w] |= std::uint64_t{1} << (d % 64);
   }
 
-  void count(std::size_t p, bool opens) {
+  // Extends the bitmap to word w, each new word with the count of the brackets before it.
+  [[gnu::noinline]] void addWords(std::size_t w) {
+    while (bits_.size() <= w) {
+      const std::size_t before = ranks_.back() + bitCount(bits_.back());
+      ranks_.push_back(static_cast<P>(before));
+      bits_.push_back(0);
+    }
+  }
+
+  // The newest boundary always waits, on top of the stack, since nothing after it has been read.
+  [[gnu::always_inline]] void count(std::size_t p, bool opens) {
     mark(p);
     const std::size_t boundary = match_.size();  // the one after p
     match_.push_back(0);
-    opens_ += opens ? 1 : 0;
+    if (opens) {
+      // One "[" after the boundary on top: the next one of its run, a level higher.
+      ++opens_;
+      ++waiting_.back().length;
+    } else {
+      close(p, boundary);
+    }
+  }
+
+  // A "]" at p, before `boundary`: the boundaries above its level close there, the newest first.
+  void close(std::size_t p, std::size_t boundary) {
     const std::int64_t level = levelOf(boundary, opens_);
-    while (!waiting_.empty() && level < waiting_.back().lastLevel()) {
+    do {
       Run& top = waiting_.back();
       match_[top.last()] = static_cast<P>(p + 1);
       if (--top.length == 0) waiting_.pop_back();
-    }
-    Run* top = waiting_.empty() ? nullptr : &waiting_.back();
-    if (opens && top != nullptr && top->last() + 1 == boundary) {
-      ++top->length;  // one "[" after the run's last boundary: the run's next one
-    } else {
-      waiting_.push_back({static_cast<P>(boundary), static_cast<P>(opens_), 1});
-    }
+    } while (!waiting_.empty() && level < waiting_.back().lastLevel());
+    waiting_.push_back({static_cast<P>(boundary), static_cast<P>(opens_), 1});
   }
 
   // The level at a boundary, "[" minus "]" before it: twice the "[" less the brackets. Kept so,
