@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <utility>
 
@@ -43,7 +42,6 @@ void parseInline(Markdown& p, Node* node, std::string_view data) {
   ++p.nesting;
   std::size_t beg = 0;
   std::size_t end = 0;
-  std::size_t release = top ? detail::kReleaseStep : std::numeric_limits<std::size_t>::max();
   while (end < data.size()) {
     inlineParser handler = p.inlineCallback[static_cast<unsigned char>(data[end])];
     if (handler == nullptr) {
@@ -60,13 +58,6 @@ void parseInline(Markdown& p, Node* node, std::string_view data) {
     end += r.consumed;
     beg = end;
     done();
-    if (end >= release) {
-      // What the scans recorded about the bytes behind the scanner is of no more use: a long
-      // paragraph keeps only what lies ahead. Asked after constructs only, which are a tenth of
-      // the handler calls in documents.
-      detail::releaseScansBefore(p, end);
-      release = end + detail::kReleaseStep;
-    }
   }
   if (beg < data.size()) {
     std::string_view rest = data.substr(beg);

@@ -16,6 +16,11 @@ void InlineScanMemory::forget() {
   tickRunFrom = tickRunEnd = 0;
 }
 
+void InlineScanMemory::releaseBefore(std::size_t floor) {
+  release(floor, releaseMinimum);
+  releaseAt = floor + releaseStep;
+}
+
 namespace detail {
 
 template <class P>
@@ -407,6 +412,7 @@ RememberedParagraph::RememberedParagraph(Markdown& p, std::string_view data, boo
   m_->text = data;
   m_->active = true;
   m_->wide = wide;
+  m_->releaseAt = m_->releaseStep;
   if (wide && !m_->wideRecords) m_->wideRecords = std::make_unique<ScanRecords<std::uint64_t>>();
 }
 

@@ -51,6 +51,12 @@ inline bool isQuote(char c) {
   return c == '\'' || c == '"';
 }
 
+// Records drop what they hold about the bytes behind the top-level scanner once it has moved
+// this far since they last did, and only where this many of their entries lie behind it, and as
+// many as remain: below that, dropping them saves too little to be worth the look.
+constexpr std::size_t kReleaseStep = 16384;
+constexpr std::size_t kReleaseMinimum = 4096;
+
 // Lower-cased paragraph text for label lookups, from the record's start on, with the link-text
 // rule for line feeds already applied (a line feed becomes a space, or goes when a space
 // precedes it), and prefix hashes, so that the key of any link text or label is found without
@@ -175,6 +181,11 @@ struct InlineScanMemory {
   const char* spaceRunFrom = nullptr;
   const char* spaceRunEnd = nullptr;
   std::size_t tickRunFrom = 0, tickRunEnd = 0;
+  // The next release, from the first handler text at or after releaseAt on; the tests make
+  // releases more frequent.
+  std::size_t releaseAt = 0;
+  std::size_t releaseStep = detail::kReleaseStep;
+  std::size_t releaseMinimum = detail::kReleaseMinimum;
 
   std::size_t none() const { return text.size(); }
 
@@ -191,6 +202,8 @@ struct InlineScanMemory {
   void release(std::size_t floor, std::size_t minimum) {
     if (used) withRecords([&](auto& r) { r.release(floor, minimum); });
   }
+  // The same, at the next release, which comes releaseStep bytes after this one.
+  void releaseBefore(std::size_t floor);
 };
 
 namespace detail {
@@ -216,6 +229,10 @@ class Scans {
     m_ = m;
     m->used = true;
     a_ = static_cast<std::size_t>(d.data() - m->text.data());
+    // A handler the top-level scanner calls starts no scan before lo(), and none is under way
+    // when it makes its scans: the moment to let the records drop what lies behind. Asked here,
+    // the check costs nothing in the scanner's loop, which runs at every trigger byte.
+    if (a_ >= m->releaseAt && p.nesting == 1) m->releaseBefore(lo());
   }
   Scans(const Scans&) = delete;
   Scans& operator=(const Scans&) = delete;
@@ -323,19 +340,6 @@ inline std::size_t spaceRunEnd(Markdown& p, std::string_view data, std::size_t i
       return std::min(static_cast<std::size_t>(m->spaceRunEnd - data.data()), data.size());
   }
   return Scans(p, data).spaceRunEnd(i);
-}
-
-// Records released when the top-level scanner has passed this many of their entries, and as
-// many as remain: below that, dropping them saves too little to be worth the look.
-constexpr std::size_t kReleaseMinimum = 4096;
-// How far the top-level scanner moves between two releases.
-constexpr std::size_t kReleaseStep = 16384;
-
-// Tells the scan memory of the paragraph being parsed that the top-level scanner, between two
-// handler calls, is at paragraph position `at`: handlers' texts start at or after the byte the
-// scanner is at, so nothing before it will be asked about again.
-inline void releaseScansBefore(Markdown& p, std::size_t at, std::size_t minimum = kReleaseMinimum) {
-  if (InlineScanMemory* m = p.inlineScans.get(); m != nullptr && m->active) m->release(at, minimum);
 }
 
 // Turns the scan memory on for the paragraph that a top-level call parses, and drops what it
