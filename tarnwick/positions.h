@@ -401,6 +401,19 @@ class BracketRecord {
 
   // The "]" closing the opener at o, or s.size() when the level never drops to 0.
   std::size_t from(std::string_view s, std::size_t o, std::size_t lo) {
+    // Most questions are answered by what has been read: text full of "[" asks at each of them,
+    // and the first question reads them all.
+    if (started_ && hi_ >= lo && hi_ > o) {
+      const std::size_t b = bracketsBefore(o + 1);
+      if (match_[b] != 0) return match_[b] - 1;
+      if (hi_ == s.size()) return s.size();
+    }
+    return readFor(s, o, lo);
+  }
+
+ private:
+  // The answer for the opener at o, reading brackets until it is known.
+  [[gnu::noinline]] std::size_t readFor(std::string_view s, std::size_t o, std::size_t lo) {
     if (!started_ || hi_ < lo) {
       // The brackets before lo matter to no opener that will be asked about: counting starts
       // again there. A next bracket already found at or after lo is still the next one.
@@ -418,7 +431,6 @@ class BracketRecord {
     return match_[b] == 0 ? s.size() : match_[b] - 1;
   }
 
- private:
   // Forgets every bracket and starts counting at `base`.
   void restart(std::size_t base) {
     base_ = base;
