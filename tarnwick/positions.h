@@ -481,10 +481,14 @@ class BracketRecord {
 
   // Extends the bitmap to word w, each new word with the count of the brackets before it.
   [[gnu::noinline]] void addWords(std::size_t w) {
-    while (bits_.size() <= w) {
-      const std::size_t before = ranks_.back() + bitCount(bits_.back());
-      ranks_.push_back(static_cast<P>(before));
+    // The words between hold no bracket, so they share one count.
+    const auto before = static_cast<P>(ranks_.back() + bitCount(bits_.back()));
+    if (w == bits_.size()) {
+      ranks_.push_back(before);
       bits_.push_back(0);
+    } else {
+      ranks_.resize(w + 1, before);
+      bits_.resize(w + 1, 0);
     }
   }
 
