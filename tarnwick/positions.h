@@ -61,17 +61,19 @@ constexpr std::size_t bitCount(std::uint64_t x) {
   return static_cast<std::size_t>((x * 0x0101010101010101ull) >> 56);
 }
 
+// Whether k is the index of the first element of the sorted v at or after x. A function rather
+// than a lambda inside firstAtOrAfter, which the compiler left out of line once the scan records
+// grew, at 2.5 million calls on 250 KB of backticks.
+template <class P>
+[[gnu::always_inline]] inline bool firstAt(const std::vector<P>& v, std::size_t x, std::size_t k) {
+  return k <= v.size() && (k == v.size() || v[k] >= x) && (k == 0 || v[k - 1] < x);
+}
+
 // Index of the first element of the sorted v at or after x. Questions mostly come in increasing
 // order, so the last answer, and the one after it, are tried before a binary search. Inlined
 // into every caller, which the compiler stopped doing once it had two position types: 10 MB of
 // documents take 1098.3 instead of 1100.6 million instructions, 250 KB of backtick_run 41.6
 // instead of 45.3 and of link_openers_no_closers 39.3 instead of 40.4.
-template <class P>
-[[gnu::always_inline]] inline bool firstAt(const std::vector<P>& v, std::size_t x, std::size_t k) {
-  return k <= v.size() && (k == v.size() || v[k] >= x) && (k == 0 || v[k - 1] < x);
-}
-// A function rather than a lambda, since a lambda inside it may be left out of line: the scan
-// records' growth once made the compiler do so, at 2.5 million calls on 250 KB of backticks.
 template <class P>
 [[gnu::always_inline]] inline std::size_t firstAtOrAfter(const std::vector<P>& v, std::size_t x,
                                                          std::size_t& hint) {
