@@ -42,13 +42,31 @@ inline bool escapedAt(std::string_view s, std::size_t i) {
 // itself before calling memchr, whose call costs more than the look where such bytes stand close
 // together (runs of brackets or delimiters): against memchr alone, 10 MB of documents take 1214
 // instead of 1220 million instructions and 250 KB of "[a" 38.4 instead of 42.3.
-inline std::size_t findFrom(std::string_view s, std::size_t from, char b) {
+[[gnu::always_inline]] inline std::size_t findFrom(std::string_view s, std::size_t from, char b) {
   const std::size_t near = std::min(s.size(), from + 2);
   for (std::size_t i = from; i < near; ++i)
     if (s[i] == b) return i;
   if (near >= s.size()) return s.size();
   const void* q = std::memchr(s.data() + near, b, s.size() - near);
   return q == nullptr ? s.size() : static_cast<std::size_t>(static_cast<const char*>(q) - s.data());
+}
+
+// The number of bits set in x. The build targets every x86-64 processor, where std::popcount is
+// a call into the compiler's library: counted here, the bracket record's rank costs a dozen
+// instructions instead of a call of twenty.
+constexpr std::size_t bitCount(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ull;
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return static_cast<std::size_t>((x * 0x0101010101010101ull) >> 56);
+}
+
+// Whether k is the index of the first element of the sorted v at or after x. A function rather
+// than a lambda inside firstAtOrAfter, which the compiler left out of line once the scan records
+// grew, at 2.5 million calls on 250 KB of backticks.
+template <class P>
+[[gnu::always_inline]] inline bool firstAt(const std::vector<P>& v, std::size_t x, std::size_t k) {
+  return k <= v.size() && (k == v.size() || v[k] >= x) && (k == 0 || v[k - 1] < x);
 }
 
 // Index of the first element of the sorted v at or after x. Questions mostly come in increasing
@@ -59,13 +77,26 @@ inline std::size_t findFrom(std::string_view s, std::size_t from, char b) {
 template <class P>
 [[gnu::always_inline]] inline std::size_t firstAtOrAfter(const std::vector<P>& v, std::size_t x,
                                                          std::size_t& hint) {
-  auto fits = [&](std::size_t k) {
-    return k <= v.size() && (k == v.size() || v[k] >= x) && (k == 0 || v[k - 1] < x);
-  };
-  if (!fits(hint) && !fits(++hint)) {
+  if (!firstAt(v, x, hint) && !firstAt(v, x, ++hint)) {
     hint = static_cast<std::size_t>(std::lower_bound(v.begin(), v.end(), x) - v.begin());
   }
   return hint;
+}
+
+// How many of the sorted v's first elements lie before x, when they are at least half of v and
+// at least `minimum`, else 0: the share of a record worth dropping once no question asks about
+// positions before x. Dropping moves the rest, at most as many elements as are dropped, so a
+// record costs no more to release than it cost to write.
+template <class P>
+std::size_t deadPrefix(const std::vector<P>& v, std::size_t x, std::size_t minimum) {
+  if (v.size() < minimum || v.empty() || v[v.size() / 2] >= x) return 0;
+  const auto k = static_cast<std::size_t>(std::lower_bound(v.begin(), v.end(), x) - v.begin());
+  return k >= minimum ? k : 0;
+}
+
+template <class T>
+void dropFirst(std::vector<T>& v, std::size_t k) {
+  v.erase(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k));
 }
 
 // The positions of one byte value (those that `keep` accepts) from the record's start `lo` up to
@@ -78,6 +109,14 @@ class Occurrences {
     at_.clear();
     started_ = false;
     hint_ = 0;
+  }
+
+  // Drops the positions before floor, about which no question comes any more.
+  void release(std::size_t floor, std::size_t minimum) {
+    if (const std::size_t k = deadPrefix(at_, floor, minimum); k > 0) {
+      dropFirst(at_, k);
+      hint_ = 0;
+    }
   }
 
   // The first kept position at or after i (i at or after the record's start), or s.size().
@@ -129,6 +168,15 @@ class Candidates {
 
   std::size_t size() const { return at_.size(); }
   std::size_t operator[](std::size_t k) const { return at_[k]; }
+  // Drops the candidates before floor, about which no question comes any more. Indices from
+  // before are no longer valid.
+  void release(std::size_t floor, std::size_t minimum) {
+    if (const std::size_t k = deadPrefix(at_, floor, minimum); k > 0) {
+      dropFirst(at_, k);
+      dropFirst(value_, k);
+      hint_ = 0;
+    }
+  }
   Value& value(std::size_t k) { return value_[k]; }
 
   // Index of the first candidate at or after i (i at or after the record's start), or size().
@@ -260,6 +308,15 @@ class SkipRecord {
     started_ = false;
   }
 
+  // Drops the keys before floor, about which no question comes any more.
+  void release(std::size_t floor, std::size_t minimum) {
+    if (const std::size_t k = deadPrefix(keys_, floor, minimum); k > 0) {
+      dropFirst(keys_, k);
+      dropFirst(result_, k);
+      hint_ = 0;
+    }
+  }
+
   // The first stop byte the walk from i reaches, or s.size().
   std::size_t from(std::string_view s, std::size_t i, std::size_t lo, const KeyBytes& key) {
     if (!started_ || hi_ < lo) {
@@ -331,45 +388,66 @@ class SkipRecord {
 // "[" and "]" bytes after o that no backslash precedes, drops to 0. The brackets are read in
 // order as the questions need them, and a stack of the levels still waiting for a lower one
 // settles each opener's answer the moment its "]" is read.
+//
+// An opener's answer is kept per boundary (the gap before each counted bracket), and a position
+// is turned into its boundary by counting the brackets before it in a bitmap of the bytes read,
+// which costs a fifth of a byte per paragraph byte where a list of the brackets' positions cost
+// four bytes per bracket. The waiting stack holds runs of boundaries one "[" apart, so that a
+// stretch of openers that never close, the usual shape of text full of "[", is one entry: 50 MB
+// of "[" took 18 times its size in memory with one entry per bracket.
 template <class P>
 class BracketRecord {
  public:
-  void clear() {
-    if (!started_) return;
-    pos_.clear();
-    match_.assign(1, 0);
-    open_.assign(1, Waiting{});
-    opens_ = 0;
-    hint_ = 0;
-    started_ = false;
-  }
+  // The next question starts the record again.
+  void clear() { started_ = false; }
 
   // The "]" closing the opener at o, or s.size() when the level never drops to 0.
   std::size_t from(std::string_view s, std::size_t o, std::size_t lo) {
+    // Most questions are answered by what has been read: text full of "[" asks at each of them,
+    // and the first question reads them all.
+    if (started_ && hi_ >= lo && hi_ > o) {
+      const std::size_t b = bracketsBefore(o + 1);
+      if (match_[b] != 0) return match_[b] - 1;
+      if (hi_ == s.size()) return s.size();
+    }
+    return readFor(s, o, lo);
+  }
+
+ private:
+  // The answer for the opener at o, reading brackets until it is known.
+  [[gnu::noinline]] std::size_t readFor(std::string_view s, std::size_t o, std::size_t lo) {
     if (!started_ || hi_ < lo) {
-      // The brackets before lo matter to no opener that will be asked about, so the boundaries
-      // still waiting are dropped but the last, which every opener from lo on shares until the
-      // next bracket is read.
+      // The brackets before lo matter to no opener that will be asked about: counting starts
+      // again there. A next bracket already found at or after lo is still the next one.
       if (!started_ || nextOpen_ < lo) nextOpen_ = findFrom(s, lo, '[');
       if (!started_ || nextClose_ < lo) nextClose_ = findFrom(s, lo, ']');
       started_ = true;
-      hi_ = lo;
-      open_.clear();
-      open_.push_back(waiting());
+      restart(lo);
     }
     while (hi_ <= o && readBracket(s)) {
     }
     // The boundary before the first counted bracket after o.
-    const std::size_t b = firstAtOrAfter(pos_, o + 1, hint_);
-    while (match_[b] == 0 && readBracket(s)) {
+    const std::size_t b = bracketsBefore(o + 1);
+    while (match_[b] == 0 && hi_ < s.size() && readBracket(s)) {
     }
     return match_[b] == 0 ? s.size() : match_[b] - 1;
   }
 
- private:
+  // Forgets every bracket and starts counting at `base`.
+  void restart(std::size_t base) {
+    base_ = base;
+    hi_ = base;
+    // The first word is made at once: in most paragraphs the brackets of a link lie within it.
+    bits_.assign(1, 0);
+    ranks_.assign(1, 0);
+    match_.assign(1, 0);
+    waiting_.assign(1, Run{});
+    opens_ = 0;
+  }
+
   // Reads the next counted bracket from hi_ on; false when there is none. The next "[" and the
   // next "]" are each looked for once, from where the last one of their kind was.
-  bool readBracket(std::string_view s) {
+  [[gnu::always_inline]] bool readBracket(std::string_view s) {
     for (;;) {
       const std::size_t p = std::min(nextOpen_, nextClose_);
       if (p >= s.size()) {
@@ -388,38 +466,83 @@ class BracketRecord {
     }
   }
 
-  void count(std::size_t p, bool opens) {
-    pos_.push_back(static_cast<P>(p));
-    match_.push_back(0);
-    opens_ += opens ? 1 : 0;
-    const std::int64_t level = waiting().level();
-    while (!open_.empty() && level < open_.back().level()) {
-      match_[open_.back().boundary] = static_cast<P>(p + 1);
-      open_.pop_back();
-    }
-    open_.push_back(waiting());
+  // The counted brackets before x (base_ <= x <= hi_).
+  std::size_t bracketsBefore(std::size_t x) const {
+    if (x <= base_) return 0;
+    const std::size_t d = x - base_, w = d / 64;
+    if (w >= bits_.size()) return match_.size() - 1;
+    const std::uint64_t below = bits_[w] & ((std::uint64_t{1} << (d % 64)) - 1);
+    return ranks_[w] + static_cast<std::size_t>(bitCount(below));
   }
 
-  // A boundary (the gap before pos_[k]) whose level has not dropped yet, with the "[" bytes
-  // among the brackets before it. Its level, "[" minus "]" before it, is twice those less the
-  // boundary: kept so, a level fits the width of a position.
-  struct Waiting {
-    P boundary = 0;
-    P opens = 0;
-    std::int64_t level() const {
-      return 2 * static_cast<std::int64_t>(opens) - static_cast<std::int64_t>(boundary);
-    }
-  };
-  // The boundary after the last bracket read.
-  Waiting waiting() const { return {static_cast<P>(pos_.size()), static_cast<P>(opens_)}; }
+  [[gnu::always_inline]] void mark(std::size_t p) {
+    const std::size_t d = p - base_, w = d / 64;
+    if (w >= bits_.size()) addWords(w);
+    bits_[w] |= std::uint64_t{1} << (d % 64);
+  }
 
-  std::vector<P> pos_;       // the counted brackets read so far
-  std::vector<P> match_{0};  // per boundary: where the level first drops, + 1; 0: not yet
-  std::vector<Waiting> open_{Waiting{}};
+  // Extends the bitmap to word w, each new word with the count of the brackets before it.
+  [[gnu::noinline]] void addWords(std::size_t w) {
+    // The words between hold no bracket, so they share one count.
+    const auto before = static_cast<P>(ranks_.back() + bitCount(bits_.back()));
+    if (w == bits_.size()) {
+      ranks_.push_back(before);
+      bits_.push_back(0);
+    } else {
+      ranks_.resize(w + 1, before);
+      bits_.resize(w + 1, 0);
+    }
+  }
+
+  // The newest boundary always waits, on top of the stack, since nothing after it has been read.
+  [[gnu::always_inline]] void count(std::size_t p, bool opens) {
+    mark(p);
+    const std::size_t boundary = match_.size();  // the one after p
+    match_.push_back(0);
+    if (opens) {
+      // One "[" after the boundary on top: the next one of its run, a level higher.
+      ++opens_;
+      ++waiting_.back().length;
+    } else {
+      close(p, boundary);
+    }
+  }
+
+  // A "]" at p, before `boundary`: the boundaries above its level close there, the newest first.
+  void close(std::size_t p, std::size_t boundary) {
+    const std::int64_t level = levelOf(boundary, opens_);
+    do {
+      Run& top = waiting_.back();
+      match_[top.last()] = static_cast<P>(p + 1);
+      if (--top.length == 0) waiting_.pop_back();
+    } while (!waiting_.empty() && level < waiting_.back().lastLevel());
+    waiting_.push_back({static_cast<P>(boundary), static_cast<P>(opens_), 1});
+  }
+
+  // The level at a boundary, "[" minus "]" before it: twice the "[" less the brackets. Kept so,
+  // a level fits the width of a position.
+  static std::int64_t levelOf(std::size_t boundary, std::size_t opens) {
+    return 2 * static_cast<std::int64_t>(opens) - static_cast<std::int64_t>(boundary);
+  }
+
+  // Boundaries whose level has not dropped yet, `length` of them from `first` on, each one "["
+  // after the one before: their levels climb by one. `opens` counts the "[" before the first.
+  struct Run {
+    P first = 0;
+    P opens = 0;
+    P length = 1;
+    std::size_t last() const { return first + length - 1; }
+    std::int64_t lastLevel() const { return levelOf(last(), opens + length - 1); }
+  };
+
+  std::size_t base_ = 0;             // the first position counted
+  std::vector<std::uint64_t> bits_;  // per 64 positions from base_: which hold counted brackets
+  std::vector<P> ranks_;             // per word of bits_: the counted brackets before it
+  std::vector<P> match_{0};          // per boundary: where the level first drops, + 1; 0: not yet
+  std::vector<Run> waiting_{Run{}};
   std::size_t opens_ = 0;  // the "[" bytes among the brackets read
   std::size_t nextOpen_ = 0, nextClose_ = 0;
   std::size_t hi_ = 0;
-  std::size_t hint_ = 0;
   bool started_ = false;
 };
 

@@ -81,6 +81,7 @@ void References::prepare(std::string_view input) {
 }
 
 void References::define(std::string key, const reference& r) {
+  longestKey_ = std::max(longestKey_, key.size());
   auto [entry, made] = map_.insert_or_assign(std::move(key), r);  // the last wins
   if (made) inOrder_.push_back(&*entry);
   indexed_ = false;

@@ -87,9 +87,7 @@ class KeyIndex {
     std::uint64_t hash = 0;
     const ReferenceEntry* entry = nullptr;
   };
-  std::size_t home(std::uint64_t h) const {
-    return bytewise::FibonacciHash(h, shift_);
-  }
+  std::size_t home(std::uint64_t h) const { return bytewise::FibonacciHash(h, shift_); }
 
   std::vector<Slot> slots_;
   unsigned shift_ = 64;
@@ -110,6 +108,8 @@ class References {
   // The definition stored under `key`, or nullptr.
   const reference* find(std::string_view key) const;
   std::size_t size() const { return map_.size(); }
+  // The length of the longest key stored.
+  std::size_t longestKey() const { return longestKey_; }
   bool empty() const { return map_.empty(); }
 
   // Lookups of keys hashed from paragraph text: the hasher to hash them with, and the
@@ -138,6 +138,7 @@ class References {
   detail::LabelHasher hasher_;
   detail::KeyIndex index_;
   bool indexed_ = false;  // index_ holds every definition
+  std::size_t longestKey_ = 0;
   std::size_t inputSize_ = 0;
   std::size_t used_ = 0;
 };

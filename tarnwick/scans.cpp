@@ -16,6 +16,11 @@ void InlineScanMemory::forget() {
   tickRunFrom = tickRunEnd = 0;
 }
 
+void InlineScanMemory::releaseBefore(std::size_t floor) {
+  release(floor, releaseMinimum);
+  releaseAt = floor + releaseStep;
+}
+
 namespace detail {
 
 template <class P>
@@ -35,6 +40,19 @@ void ScanRecords<P>::forget() {
   stars.clear();
   underscores.clear();
   labels.clear();
+}
+
+template <class P>
+void ScanRecords<P>::release(std::size_t floor, std::size_t minimum) {
+  for (std::size_t k = 0; k < bytesKnown; ++k)
+    bytes[k].second.release(floor, minimum);
+  commentEnds.release(floor, minimum);
+  destination.release(floor, minimum);
+  title.release(floor, minimum);
+  angle.release(floor, minimum);
+  stars.release(floor, minimum);
+  underscores.release(floor, minimum);
+  labels.release(floor, minimum);
 }
 
 template <class P>
@@ -62,7 +80,7 @@ const LabelText<P>& ScanRecords<P>::labelsUpTo(std::string_view text, std::size_
   }
   while (t.lo + t.at.size() <= e) {
     const std::size_t i = t.lo + t.at.size();
-    t.at.push_back(static_cast<P>(t.low.size()));
+    t.at.push_back(static_cast<P>(t.lowBase + t.low.size()));
     if (i == text.size()) break;
     const char b = text[i];
     if (static_cast<unsigned char>(b) >= 0x80) {
@@ -73,7 +91,7 @@ const LabelText<P>& ScanRecords<P>::labelsUpTo(std::string_view text, std::size_
         ++j;
       t.low += unitext::ToLower(text.substr(i, j - i));
       for (std::size_t k = i + 1; k < j; ++k)
-        t.at.push_back(static_cast<P>(t.low.size()));
+        t.at.push_back(static_cast<P>(t.lowBase + t.low.size()));
       continue;
     }
     if (b == '\n') {
@@ -360,6 +378,11 @@ std::size_t Scans::doubleCloserIn(ScanRecords<P>& r, char c) const {
 
 const reference* Scans::lookupLow(std::size_t b, std::size_t e) const {
   if (p_ == nullptr || p_->refs.empty()) return nullptr;
+  // Lower-casing maps a character of at most four bytes to one of at least one byte, and a line
+  // feed to a space or nothing, so text more than four times the longest key, and a few bytes
+  // for a split character, can have no key: it is neither lower-cased nor hashed, which keeps
+  // a long link text from costing the label records and the hash powers a dozen bytes per byte.
+  if (e - b > 4 * p_->refs.longestKey() + 4) return nullptr;
   LabelHasher& hasher = p_->refs.hasher();
   return m_->withRecords([&](auto& records) {
     const auto& t = records.labelsUpTo(m_->text, a_ + e, lo(), hasher);
@@ -389,6 +412,7 @@ RememberedParagraph::RememberedParagraph(Markdown& p, std::string_view data, boo
   m_->text = data;
   m_->active = true;
   m_->wide = wide;
+  m_->releaseAt = m_->releaseStep;
   if (wide && !m_->wideRecords) m_->wideRecords = std::make_unique<ScanRecords<std::uint64_t>>();
 }
 

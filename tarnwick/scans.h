@@ -51,26 +51,48 @@ inline bool isQuote(char c) {
   return c == '\'' || c == '"';
 }
 
+// Records drop what they hold about the bytes behind the top-level scanner once it has moved
+// this far since they last did, and only where this many of their entries lie behind it, and as
+// many as remain: below that, dropping them saves too little to be worth the look.
+constexpr std::size_t kReleaseStep = 16384;
+constexpr std::size_t kReleaseMinimum = 4096;
+
 // Lower-cased paragraph text for label lookups, from the record's start on, with the link-text
 // rule for line feeds already applied (a line feed becomes a space, or goes when a space
 // precedes it), and prefix hashes, so that the key of any link text or label is found without
 // copying it.
 template <class P>
 struct LabelText {
-  std::size_t lo = 0;  // the first paragraph position read
+  std::size_t lo = 0;  // the first paragraph position kept
   bool started = false;
-  std::string low;
-  std::vector<P> at;  // position in `low` of each paragraph position from lo on
-  std::vector<std::uint64_t> hash{0};
+  std::string low;          // the lower-cased text from lowBase on
+  std::size_t lowBase = 0;  // the lower-cased bytes dropped from the front of low
+  std::vector<P> at;        // per paragraph position from lo on: its place in the lower-cased text
+  std::vector<std::uint64_t> hash{0};  // hash[k]: of the lower-cased text up to lowBase + k
 
   void clear() {
     if (!started) return;
     started = false;
     low.clear();
+    lowBase = 0;
     at.clear();
     hash.assign(1, 0);
   }
-  std::size_t lowAt(std::size_t i) const { return at[i - lo]; }
+  // The place in `low` and `hash` of paragraph position i.
+  std::size_t lowAt(std::size_t i) const { return at[i - lo] - lowBase; }
+
+  // Drops what lies before paragraph position floor. The prefix hashes kept still give the hash
+  // of any stretch after it, as a difference of two of them.
+  void release(std::size_t floor, std::size_t minimum) {
+    if (!started || floor <= lo || floor - lo < minimum || 2 * (floor - lo) < at.size()) return;
+    const std::size_t k = std::min(floor - lo, at.size());
+    const std::size_t m = (k < at.size() ? at[k] : lowBase + low.size()) - lowBase;
+    dropFirst(at, k);
+    lo += k;
+    low.erase(0, m);
+    dropFirst(hash, m);
+    lowBase += m;
+  }
 };
 
 // What an emphasis closer walk from a candidate found, and for the text ending where.
@@ -96,6 +118,10 @@ struct EmphasisRecords {
     candidates.clear();
     delimiters.clear();
     pairKnown = false;
+  }
+  void release(std::size_t floor, std::size_t minimum) {
+    candidates.release(floor, minimum);
+    delimiters.release(floor, minimum);
   }
 
   // The first position at or after i in s where two c stand together, or s.size().
@@ -129,6 +155,9 @@ struct ScanRecords {
 
   // Forgets this paragraph's records, keeping their storage.
   void forget();
+  // Drops what the records hold about positions before floor, where they hold at least
+  // `minimum` entries about them.
+  void release(std::size_t floor, std::size_t minimum);
   // The first position at or after i in text holding b.
   std::size_t nextByte(std::string_view text, std::size_t i, std::size_t lo, char b);
   // The label text of text up to e at least, hashed with `hasher`.
@@ -152,6 +181,11 @@ struct InlineScanMemory {
   const char* spaceRunFrom = nullptr;
   const char* spaceRunEnd = nullptr;
   std::size_t tickRunFrom = 0, tickRunEnd = 0;
+  // The next release, from the first handler text at or after releaseAt on; the tests make
+  // releases more frequent.
+  std::size_t releaseAt = 0;
+  std::size_t releaseStep = detail::kReleaseStep;
+  std::size_t releaseMinimum = detail::kReleaseMinimum;
 
   std::size_t none() const { return text.size(); }
 
@@ -163,6 +197,13 @@ struct InlineScanMemory {
   }
   // Forgets this paragraph's records, keeping their storage.
   void forget();
+  // Drops what the records hold about positions before floor, which no scan asks about again
+  // once the top-level scanner has passed them.
+  void release(std::size_t floor, std::size_t minimum) {
+    if (used) withRecords([&](auto& r) { r.release(floor, minimum); });
+  }
+  // The same, at the next release, which comes releaseStep bytes after this one.
+  void releaseBefore(std::size_t floor);
 };
 
 namespace detail {
@@ -188,6 +229,10 @@ class Scans {
     m_ = m;
     m->used = true;
     a_ = static_cast<std::size_t>(d.data() - m->text.data());
+    // A handler the top-level scanner calls starts no scan before lo(), and none is under way
+    // when it makes its scans: the moment to let the records drop what lies behind. Asked here,
+    // the check costs nothing in the scanner's loop, which runs at every trigger byte.
+    if (a_ >= m->releaseAt && p.nesting == 1) m->releaseBefore(lo());
   }
   Scans(const Scans&) = delete;
   Scans& operator=(const Scans&) = delete;

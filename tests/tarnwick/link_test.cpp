@@ -137,6 +137,15 @@ TEST(ReferenceLink, EmptyDestinationNeverLinks) {
   EXPECT_EQ(inlines("[a]\n\n[a]:\n\nx"), "T'[a]'");
 }
 
+TEST(ReferenceLink, TextLongerThanEveryKeyCanStillMatch) {
+  // Link text is passed over unhashed when it is too long for any key; lower-casing can shrink
+  // it to a third (the Kelvin sign, three bytes, becomes "k"), and a line feed after a space
+  // goes, so text several times the longest key's length must still be looked up.
+  const std::string kelvins = "\xe2\x84\xaa\xe2\x84\xaa\xe2\x84\xaa";
+  EXPECT_EQ(inlines("[" + kelvins + "]\n\n[kkk]: /k"), "T'' Link(/k|'')[T'" + kelvins + "']");
+  EXPECT_EQ(inlines("[a \nb]\n\n[a b]: /s"), "T'' Link(/s|'')[T'a' T'\\nb']");
+}
+
 TEST(ReferenceLink, DefinitionAfterUseResolves) {
   EXPECT_EQ(render("see [x]\n\n[x]: /later"), "<p>see <a href=\"/later\">x</a></p>\n");
 }

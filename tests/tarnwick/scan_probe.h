@@ -1,8 +1,9 @@
 // Asks the engine's recorded inline scans the questions a parse asks, in the order it asks them,
 // and compares every answer with the plain scan of plain_scans.h. The scanner moves forward
 // through a paragraph; at the bytes where a handler runs, the handler's text starts at that byte
-// or up to three bytes later and ends at the paragraph's end or anywhere before it. Shared by the
-// unit tests and the fuzz target.
+// or up to three bytes later and ends at the paragraph's end or anywhere before it, and between
+// two handlers the records may drop what lies behind the scanner. Shared by the unit tests and the
+// fuzz target.
 #pragma once
 
 #include <cstddef>
@@ -109,8 +110,17 @@ std::string mismatch(std::string_view para, Pick pick, bool wide) {
   if (para.empty()) return {};
   std::unique_ptr<Markdown> p = parserWithDefinitions();
   const detail::RememberedParagraph remembered(*p, para, wide);
+  // Handlers run at nesting 1, where the scans release the records every few bytes here.
+  InlineScanMemory& memory = *p->inlineScans;
+  memory.releaseStep = pick(1, 64);
+  memory.releaseMinimum = 1;
+  memory.releaseAt = 0;
+  p->nesting = 1;
   for (std::size_t s = 0; s < para.size(); ++s) {
     if (pick(0, 4) > 1) continue;  // no handler at this byte
+    // Between handlers the top-level scan releases what the records hold about the bytes behind
+    // it; here it does so whenever half of a record lies behind.
+    if (pick(0, 2) == 0) memory.release(s, 1);
     const std::size_t a = std::min(s + pick(0, 3), para.size() - 1);
     const std::size_t e = pick(0, 1) == 0 ? para.size() : pick(a + 1, para.size());
     const std::string_view d = para.substr(a, e - a);
