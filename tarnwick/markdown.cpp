@@ -564,15 +564,19 @@ namespace {
 // Run's work, into `out`; with a sink, the output that is final goes to it on the way.
 void render(std::string_view input, const std::vector<Option>& opts, std::string& out,
             const OutputSink* sink, std::size_t minPiece) {
-  HTMLRendererParameters defaults;
-  defaults.Flags = kDefaultHTMLFlags;
   std::vector<Option> all;
-  all.reserve(opts.size() + 2);
-  all.push_back(WithRenderer(NewHTMLRenderer(std::move(defaults))));
+  all.reserve(opts.size() + 1);
   all.push_back(WithExtensions(kDefaultExtensions));
   all.insert(all.end(), opts.begin(), opts.end());
 
   std::unique_ptr<Markdown> p = New(all);
+  // The default renderer is made only when no option gave one: the page function's options
+  // always do, and a renderer made for nothing costs a request its allocations and cold code.
+  if (p->renderer == nullptr) {
+    HTMLRendererParameters defaults;
+    defaults.Flags = kDefaultHTMLFlags;
+    p->renderer = NewHTMLRenderer(std::move(defaults));
+  }
   // Markup makes HTML longer than its Markdown, up to about three times on lists and dense
   // emphasis and four on runs of code spans. Room that is never written costs no memory, and
   // growing would copy it all and hold the old and the new copy at once. It stays on ordinary
