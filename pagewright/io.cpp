@@ -10,12 +10,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "hugepage/advise.h"
+#include "hugepage/mapping.h"
 
 namespace pagewright {
 namespace {
@@ -57,31 +57,10 @@ std::size_t firstCapacity(int fd) noexcept {
 // request makes no system call for its buffer.
 constexpr std::size_t kMappedFrom = hugepage::kHugePage;
 
-std::size_t roundToPages(std::size_t bytes) {
-  return (bytes + hugepage::kPage - 1) & ~(hugepage::kPage - 1);
-}
-
-// Marks all of a mapping, not only its whole huge pages: advice for a part would split it in
-// two, and mremap grows only a mapping that is one piece. The part short of a whole huge page
-// at its end cannot be one and stays on ordinary pages.
+// Marks all of a grown mapping, not only its whole huge pages: advice for a part would split it
+// in two, and mremap grows only a mapping that is one piece.
 void adviseWhole(char* p, std::size_t bytes) noexcept {
   ::madvise(p, bytes, MADV_HUGEPAGE);
-}
-
-// A mapping of `bytes` (whole pages) that starts on a huge-page boundary, marked for huge pages:
-// one huge page more is mapped, and the ends that are not needed are given back.
-char* mapAligned(std::size_t bytes) {
-  void* raw = ::mmap(nullptr, bytes + hugepage::kHugePage, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) throw std::bad_alloc();
-  const auto start = reinterpret_cast<std::uintptr_t>(raw);
-  const std::uintptr_t aligned =
-      (start + hugepage::kHugePage - 1) & ~std::uintptr_t{hugepage::kHugePage - 1};
-  if (aligned > start) ::munmap(raw, aligned - start);
-  ::munmap(reinterpret_cast<void*>(aligned + bytes), start + hugepage::kHugePage - aligned);
-  char* p = reinterpret_cast<char*>(aligned);
-  adviseWhole(p, bytes);
-  return p;
 }
 
 }  // namespace
@@ -108,8 +87,9 @@ void Input::reserveOnHeap(std::size_t capacity) {
 // later is for a pipe that held more than it said: whole huge pages, grown by the kernel.
 void Input::reserveMapped(std::size_t capacity) {
   if (!mapped_) {
-    const std::size_t mapping = size_ == 0 ? roundToPages(capacity) : hugepage::RoundUp(capacity);
-    char* grown = mapAligned(mapping);
+    const std::size_t mapping =
+        size_ == 0 ? hugepage::RoundUpToPages(capacity) : hugepage::RoundUp(capacity);
+    char* grown = hugepage::MapAligned(mapping);
     if (size_ > 0) std::memcpy(grown, data_, size_);  // less than a huge page from the heap
     std::free(data_);
     data_ = grown;
@@ -128,7 +108,7 @@ void Input::reserveMapped(std::size_t capacity) {
 
 void Input::trim() noexcept {
   if (!mapped_) return;
-  const std::size_t kept = roundToPages(size_);
+  const std::size_t kept = hugepage::RoundUpToPages(size_);
   if (kept < capacity_) ::madvise(data_ + kept, capacity_ - kept, MADV_DONTNEED);
 }
 
