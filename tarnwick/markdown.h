@@ -1,6 +1,7 @@
 // The Markdown engine's public face: `Run`, which parses a document and renders it in one call,
-// the options that configure the parser, the extension bits and the `Renderer` interface. The
-// parser `Markdown` itself is internal (parser.h); options name it without seeing inside.
+// and the options that configure the parser. The extension bits, the `Renderer` interface and
+// the `Option` type are in options.h. The parser `Markdown` itself is internal (parser.h);
+// options name it without seeing inside.
 #pragma once
 
 #include <cstddef>
@@ -13,47 +14,9 @@
 
 #include "pagewright_keywarden/version.h"
 #include "tarnwick/node.h"
+#include "tarnwick/options.h"
 
 namespace tarnwick {
-
-// Optional syntax features, one bit each. This engine implements the core syntax only; the
-// bits are kept so that callers can state what they ask for.
-using Extensions = std::uint64_t;
-inline constexpr Extensions ExtNoIntraWordEmphasis = 0x2;
-inline constexpr Extensions ExtTables = 0x4;
-inline constexpr Extensions ExtFencedCode = 0x8;
-inline constexpr Extensions ExtBareLinks = 0x10;
-inline constexpr Extensions ExtStrikethrough = 0x20;
-inline constexpr Extensions ExtLooseHTMLBlocks = 0x40;
-inline constexpr Extensions ExtHeadingSpace = 0x80;
-inline constexpr Extensions ExtNewlineBreaks = 0x100;
-inline constexpr Extensions ExtWideTabs = 0x200;
-inline constexpr Extensions ExtFootnotes = 0x400;
-inline constexpr Extensions ExtBlocksInterruptParagraphs = 0x800;
-inline constexpr Extensions ExtExplicitHeadingIDs = 0x1000;
-inline constexpr Extensions ExtTitleBlock = 0x2000;
-inline constexpr Extensions ExtAutoHeadingIDs = 0x4000;
-inline constexpr Extensions ExtBackslashBreaks = 0x8000;
-inline constexpr Extensions ExtDefinitionLists = 0x10000;
-
-// The set `Run` starts from before the caller's options apply.
-inline constexpr Extensions kDefaultExtensions = 0x190BE;
-
-// Writes a document tree; `Run` calls RenderHeader, RenderNode for every visit of the walk,
-// then RenderFooter, always with the same output buffer.
-class Renderer {
- public:
-  virtual ~Renderer() = default;
-  virtual void RenderFooter(std::string& w, Node* ast) = 0;
-  virtual void RenderHeader(std::string& w, Node* ast) = 0;
-  virtual WalkStatus RenderNode(std::string& w, Node* node, bool entering) = 0;
-};
-
-struct Markdown;
-
-// Configures a parser under construction. Options are plain values: build them once, apply
-// them to any number of parsers.
-using Option = std::function<void(Markdown&)>;
 
 Option WithRenderer(std::shared_ptr<Renderer> r);
 Option WithExtensions(Extensions e);
