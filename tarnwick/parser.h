@@ -13,6 +13,7 @@
 #include "tarnwick/markdown.h"
 #include "tarnwick/node.h"
 #include "tarnwick/references.h"
+#include "tarnwick/tree.h"
 
 namespace tarnwick {
 

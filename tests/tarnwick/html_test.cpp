@@ -10,6 +10,7 @@
 
 #include "tarnwick/esc.h"
 #include "tarnwick/html.h"
+#include "tarnwick/tree.h"
 
 namespace tarnwick {
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tarnwick/node.h"
+#include "tarnwick/tree.h"
 
 namespace tarnwick {
 namespace {
