@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "scourwell/policies.h"
-#include "scourwell/sanitize.h"
+#include "scourwell/sanitizer.h"
 #include "tarnwick/markdown.h"
 
 namespace pagewright {

@@ -4,7 +4,8 @@
 // values with exactly six characters escaped (& ' < > " and carriage return). Comments and
 // doctypes are dropped; a tokenizer failure other than the end of the input gives an empty
 // result. Policy::validURL checks and normalises link and image addresses. Both are declared
-// in policy.h; this header adds the pieces the pass is made of.
+// in policy.h, the streaming form in sanitizer.h; this header adds the pieces the pass is made
+// of, and is internal to the package.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,7 @@
 
 #include "htmltok/tokenizer.h"
 #include "scourwell/policy.h"
+#include "scourwell/sanitizer.h"
 
 namespace scourwell {
 
@@ -64,50 +66,5 @@ using tokenSource = std::function<const htmltok::Token&()>;
 // the output buffer once. Policy::sanitize runs the same loop over the HTML tokenizer directly,
 // without a call through std::function for every token.
 std::string sanitizeTokens(const Policy& p, std::size_t sizeHint, const tokenSource& next);
-
-class pass;
-
-// The sanitising pass over HTML that arrives in pieces: feeding the pieces of a text in order
-// and then finishing gives exactly p.SanitizeBytes(text), however the text was cut, without the
-// text ever being held whole.
-//
-// A piece is tokenized behind what is held back from the pieces before it; every token that
-// ends before the end of those bytes goes to the pass, since more bytes cannot change it. The
-// rest is held back: the token that reaches the end (a text run, tag or comment may go on in
-// the next piece), and a start tag whose raw text reaches it too, since a tokenizer started
-// after that tag would read the raw text as markup. A token that never ends (an unclosed
-// comment early on keeps everything after it in one token) is read again only once what is
-// held back has doubled since the last try, so the work stays linear in the text.
-//
-// Nothing is read before `firstRead` bytes have come: a shorter text is sanitised whole when
-// the sanitiser finishes, exactly as SanitizeBytes does, so it costs only its copy.
-class Sanitizer {
- public:
-  static constexpr std::size_t kFirstRead = 32 * 1024;
-
-  // `sizeHint` is what the output is expected to grow to; room beyond it is made as needed.
-  Sanitizer(const Policy& p, std::size_t sizeHint, std::size_t firstRead = kFirstRead);
-  // The policy is used until Finish: it may not be a temporary.
-  Sanitizer(Policy&&, std::size_t, std::size_t = kFirstRead) = delete;
-  ~Sanitizer();
-  Sanitizer(const Sanitizer&) = delete;
-  Sanitizer& operator=(const Sanitizer&) = delete;
-
-  void Feed(std::string_view html);
-  // The sanitised text of all that was fed. The sanitiser is spent after it.
-  std::string Finish();
-
- private:
-  // Hands the pass the tokens of `html` that no further byte can change; gives the offset where
-  // the first token that could change starts.
-  std::size_t settle(std::string_view html);
-
-  const Policy& policy_;
-  std::size_t sizeHint_;
-  std::unique_ptr<pass> pass_;  // made at the first read
-  std::string held_;            // the bytes fed and not yet gone to the pass
-  std::size_t settled_ = 0;     // how many bytes have gone to the pass
-  std::size_t retryAt_;         // the size held_ must reach before it is read (again)
-};
 
 }  // namespace scourwell
