@@ -2,6 +2,7 @@
 #include "scourwell/helpers.h"
 
 #include "bytewise/ascii.h"
+#include "scourwell/bundles.h"
 
 namespace scourwell {
 

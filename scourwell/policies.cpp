@@ -2,6 +2,7 @@
 #include "scourwell/policies.h"
 
 #include "bytewise/ascii.h"
+#include "scourwell/ugc.h"
 
 namespace scourwell {
 

@@ -15,6 +15,7 @@
 #include "scourwell/helpers.h"
 #include "scourwell/policies.h"
 #include "scourwell/steps.h"
+#include "scourwell/ugc.h"
 
 namespace scourwell {
 namespace {
