@@ -4,9 +4,14 @@
 // them back in the normal form:
 //   [scheme ":"] (opaque | ["//" [user [":" password] "@"] host] path) ["?" query] ["#" fragment]
 // Scheme is lower-cased; the opaque part and the query are carried over byte for byte; host,
-// user information and fragment are percent-encoded afresh with their own byte sets (see
-// percent.h); the path is kept as written while that is a clean encoding of it, and encoded
-// afresh otherwise. Percent-encoding always uses upper-case hexadecimal.
+// user information, path and fragment are percent-encoded afresh, each writing only its own
+// bytes as they are (every other byte as "%" and two upper-case hex digits):
+//   host              letters, digits, - _ . ~ ! $ & ' ( ) * + , ; = : [ ] < > "
+//   user information  letters, digits, - _ . ~ $ & + , ; =
+//   path              letters, digits, - _ . ~ $ & + , / : ; = @
+//   fragment          letters, digits, - _ . ~ $ & + , / : ; = ? @
+// except that the path is kept as written while that is a clean encoding of it: only letters,
+// digits, - _ . ~ ! $ & ' ( ) * + , ; = : @ [ ] / and valid escapes.
 #pragma once
 
 #include <optional>
@@ -57,9 +62,13 @@ std::string_view RelativeReferenceGuard(std::string_view ref, Reader reader);
 // Parses `s` as a URL reference; nullopt when it is not one. It fails for: a text starting with
 // ":"; a relative reference whose first path segment holds ":"; an invalid percent escape in
 // the path, user information or fragment; user information holding bytes other than letters,
-// digits, - _ . ~, sub-delimiters, ":", "@" and escapes; and a host that ParseHost (host.h)
-// rejects. Every other text parses, including the empty one; spaces and control bytes are not
-// rejected here (callers that must refuse them check first).
+// digits, - _ . ~, sub-delimiters, ":", "@" and escapes; and an invalid host. A valid host is
+// a bracketed literal opening it, holding an IPv6 address (optionally with a zone introduced by
+// "%25") or an "IPvFuture" literal, or else a registered name: ASCII bytes of the host set above
+// other than ":", "[" and "]", bytes from 0x80 up, and escapes of bytes from 0x80 up or "%25";
+// either may be followed by ":" and a port of decimal digits (possibly none). Every other text
+// parses, including the empty one; spaces and control bytes are not rejected here (callers that
+// must refuse them check first).
 std::optional<URL> Parse(std::string_view s);
 
 }  // namespace urlref
