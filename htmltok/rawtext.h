@@ -5,15 +5,9 @@
 #include <cstddef>
 #include <string_view>
 
+#include "htmltok/tokenizer.h"
+
 namespace htmltok::detail {
-
-// How the content after a start tag is read: as markup, or as raw text of one of four kinds.
-enum class RawKind : unsigned char { None, RcData, RawText, Script, PlainText };
-
-struct RawElement {
-  std::string_view name;  // lower-case; the view stays valid for the life of the program
-  RawKind kind = RawKind::None;
-};
 
 // The raw-text element named `name` (lower-case), or {"", None}.
 RawElement FindRawElement(std::string_view name);

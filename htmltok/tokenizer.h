@@ -11,14 +11,26 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "htmltok/arena.h"
-#include "htmltok/rawtext.h"
-
 namespace htmltok {
+
+namespace detail {
+
+class Arena;  // arena.h
+
+// How the content after a start tag is read: as markup, or as raw text of one of four kinds.
+enum class RawKind : unsigned char { None, RcData, RawText, Script, PlainText };
+
+struct RawElement {
+  std::string_view name;  // lower-case; the view stays valid for the life of the program
+  RawKind kind = RawKind::None;
+};
+
+}  // namespace detail
 
 enum class TokenType { Error, Text, StartTag, EndTag, SelfClosingTag, Comment, Doctype };
 
@@ -42,6 +54,9 @@ class Tokenizer {
  public:
   // `input` must outlive the tokenizer.
   explicit Tokenizer(std::string_view input);
+  ~Tokenizer();
+  Tokenizer(const Tokenizer&) = delete;
+  Tokenizer& operator=(const Tokenizer&) = delete;
 
   // The next token. Its views stay valid until the next call of Next. After the Error token
   // every further call returns it again.
@@ -60,6 +75,8 @@ class Tokenizer {
  private:
   // Forgets the last tag's attributes and rewritten fields.
   void clearTag();
+  // A copy of field_ that stays put until the tag's fields are cleared.
+  std::string_view storeField();
   // The Error token that ends the stream, once the input has run out.
   const Token& endOfInput();
   const Token& rawText();
@@ -85,7 +102,8 @@ class Tokenizer {
   Token token_;
   std::string text_;        // rewritten text, comment or doctype data of the current token
   std::string field_;       // one rewritten tag name, key or value before it goes to fields_
-  detail::Arena fields_;    // the current tag's rewritten names, keys and values
+  // The current tag's rewritten names, keys and values; made when the first is stored.
+  std::unique_ptr<detail::Arena> fields_;
   detail::RawElement raw_;  // the raw-text element whose content comes next, if any
   // Whether the last token may have left attributes or rewritten fields to clear: only tags
   // read in full do.
