@@ -100,8 +100,8 @@ class Tokenizer {
   std::string_view input_;
   std::size_t pos_ = 0;
   Token token_;
-  std::string text_;        // rewritten text, comment or doctype data of the current token
-  std::string field_;       // one rewritten tag name, key or value before it goes to fields_
+  std::string text_;   // rewritten text, comment or doctype data of the current token
+  std::string field_;  // one rewritten tag name, key or value before it goes to fields_
   // The current tag's rewritten names, keys and values; made when the first is stored.
   std::unique_ptr<detail::Arena> fields_;
   detail::RawElement raw_;  // the raw-text element whose content comes next, if any

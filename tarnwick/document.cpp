@@ -44,7 +44,8 @@ std::string Render(const Document& document, Renderer& renderer) {
   Node* root = document.Root();
   if (root == nullptr) return out;
   renderer.RenderHeader(out, root);
-  WalkWith(root, [&](Node* node, bool entering) { return renderer.RenderNode(out, node, entering); });
+  WalkWith(root,
+           [&](Node* node, bool entering) { return renderer.RenderNode(out, node, entering); });
   renderer.RenderFooter(out, root);
   return out;
 }

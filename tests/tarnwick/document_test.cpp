@@ -28,7 +28,8 @@ TEST(Parse, RenderedTreeIsWhatRunWrites) {
       "# Heading\n\nSetext\n===\n\n***\n",
   };
   for (const std::string& md : documents) {
-    EXPECT_EQ(renderNoExtensions(Parse(md, {WithNoExtensions()})), tarnwick::Run(md, {WithNoExtensions()}))
+    EXPECT_EQ(renderNoExtensions(Parse(md, {WithNoExtensions()})),
+              tarnwick::Run(md, {WithNoExtensions()}))
         << md;
     HTMLRendererParameters defaults;
     defaults.Flags = kDefaultHTMLFlags;
