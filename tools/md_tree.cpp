@@ -2,9 +2,10 @@
 // extensions) and prints the document tree, one node per line (format in tools/tree_dump.h).
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "tarnwick/parser.h"
+#include "tarnwick/document.h"
 #include "tools/tree_dump.h"
 
 int main() {
@@ -12,8 +13,9 @@ int main() {
   std::vector<char> chunk(1 << 16);
   for (std::size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), stdin)) > 0;)
     input.append(chunk.data(), n);
-  std::unique_ptr<tarnwick::Markdown> p = tarnwick::New({tarnwick::WithNoExtensions()});
-  std::string out = tarnwick::dump::Tree(p->Parse(input));
+  const tarnwick::Document document =
+      tarnwick::Parse(std::move(input), {tarnwick::WithNoExtensions()});
+  std::string out = tarnwick::dump::Tree(document.Root());
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }
