@@ -170,6 +170,10 @@ void HTMLRenderer::renderParagraph(std::string& w, Node* node, bool entering) {
     out(w, pTag);
     return;
   }
+  if (footnoteItem > 0 && node->Next == nullptr && isType(node->Parent, NodeType::Item) &&
+      node->Parent->Parent->IsFootnotesList()) {
+    writeFootnoteReturnLink(w);
+  }
   out(w, pCloseTag);
   if (!(isType(node->Parent, NodeType::Item) && node->Next == nullptr)) cr(w);
 }
@@ -196,6 +200,10 @@ void HTMLRenderer::renderCodeBlock(std::string& w, Node* node) {
 }
 
 void HTMLRenderer::renderLink(std::string& w, Node* node, bool entering) {
+  if (node->NoteID() > 0) {
+    if (entering) renderFootnoteRef(w, node);
+    return;
+  }
   if (!entering) {
     out(w, aCloseTag);
     return;
@@ -236,10 +244,18 @@ WalkStatus HTMLRenderer::RenderNode(std::string& w, Node* node, bool entering) {
       }
       break;
     case NodeType::List:
-      renderList(w, node, entering);
+      if (node->IsFootnotesList()) {
+        renderFootnotesList(w, node, entering);
+      } else {
+        renderList(w, node, entering);
+      }
       break;
     case NodeType::Item:
-      renderItem(w, node, entering);
+      if (footnotesOpen && node->Parent->IsFootnotesList()) {
+        renderFootnoteItem(w, node, entering);
+      } else {
+        renderItem(w, node, entering);
+      }
       break;
     case NodeType::Paragraph:
       renderParagraph(w, node, entering);

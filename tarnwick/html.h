@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "tarnwick/markdown.h"
 
@@ -102,9 +103,18 @@ class HTMLRenderer : public Renderer, public HTMLRendererParameters {
   void renderCodeBlock(std::string& w, Node* node);
   void renderLink(std::string& w, Node* node, bool entering);
   void renderImage(std::string& w, Node* node, bool entering);
+  // Footnotes (html_footnotes.cpp).
+  void renderFootnoteRef(std::string& w, Node* node);
+  void renderFootnotesList(std::string& w, Node* node, bool entering);
+  void renderFootnoteItem(std::string& w, Node* node, bool entering);
+  void writeFootnoteReturnLink(std::string& w);
+  std::string footnoteAnchor(std::string_view kind, int note) const;
 
   std::int64_t lastOutputLen = 0;
   std::unordered_map<std::string, int> headingIDs;
+  bool footnotesOpen = false;         // the list of notes is being written
+  int footnoteItem = 0;               // the number of the note whose item is being written
+  std::vector<int> footnoteRefsSeen;  // by note number: the references written so far
   SPRenderer sr;
 };
 

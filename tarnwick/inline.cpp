@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "tarnwick/block.h"
+#include "tarnwick/footnotes.h"
 #include "tarnwick/scans.h"
 
 namespace tarnwick {
@@ -266,6 +267,10 @@ InlineResult link(Markdown& p, std::string_view data, std::size_t offset) {
   if (p.insideLink && ((offset > 0 && data[offset - 1] == '[') ||
                        (offset + 1 < data.size() && data[offset + 1] == '^')))
     return {};
+  if ((p.extensions & ExtFootnotes) != 0 && !p.insideLink && data[offset] == '[' &&
+      offset + 1 < data.size() && data[offset + 1] == '^') {
+    if (InlineResult r = footnoteReference(p, data, offset); r.consumed > 0) return r;
+  }
   const std::size_t start = offset;
   const bool image = data[offset] == '!';
   if (image) ++offset;

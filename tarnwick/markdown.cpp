@@ -3,6 +3,7 @@
 #include "tarnwick/markdown.h"
 
 #include "tarnwick/block.h"
+#include "tarnwick/footnotes.h"
 #include "tarnwick/html.h"
 #include "tarnwick/inline.h"
 #include "tarnwick/parser.h"
@@ -137,9 +138,24 @@ class BlockByBlock : public BlockSink {
         }
       }
     }
+    if (entered) writeFootnotes();
     if (entered && !stopped_) visit(ast, false);
     p_.inlineChildrenDone = nullptr;
     r_.RenderFooter(out_, ast);
+  }
+
+  // The list of notes, after the document's blocks, an item at a time: the notes an item
+  // references are numbered as it is written, and their items follow.
+  void writeFootnotes() {
+    Node* list = addFootnotesList(p_);
+    if (list == nullptr || stopped_ || visit(list, true) != WalkNext) return;
+    for (std::size_t i = 0; !stopped_; ++i) {
+      Node* item = addFootnoteItem(p_, list, i);
+      if (item == nullptr) break;
+      write(item);
+      handOver();
+    }
+    visit(list, false);
   }
 
   void blocksDone() override {
@@ -481,6 +497,11 @@ std::unique_ptr<Markdown> New(const std::vector<Option>& opts) {
 Node* Markdown::Parse(std::string_view input) {
   parseBlocks(input);
   parseInlines(doc);
+  if (Node* list = addFootnotesList(*this); list != nullptr) {
+    for (std::size_t i = 0; Node* item = addFootnoteItem(*this, list, i); ++i)
+      parseInlines(item);
+    tip = nullptr;
+  }
   return doc;
 }
 

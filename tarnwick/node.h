@@ -78,6 +78,7 @@ inline constexpr ListType ListItemLast = 32;
 
 struct HeadingData {
   int Level = 0;
+  bool IsTitleblock = false;  // the document's title block
 };
 
 // Of a List or an Item.
@@ -86,6 +87,7 @@ struct ListData {
   bool Tight = false;
   char BulletChar = 0;
   char Delimiter = 0;
+  bool IsFootnotesList = false;  // the list of footnotes at the end of the document
 };
 
 struct CodeBlockData {
@@ -93,9 +95,15 @@ struct CodeBlockData {
 };
 
 // Of a Link or an Image.
+// The title is held as bytes and a flag rather than as an optional, whose padding would leave
+// no room for the note number within the size of the other kinds' data. The flag is as wide as
+// the number so that the record has no padding: a new node's data is then all zero bytes
+// whatever its kind, and is made with the same few stores.
 struct LinkData {
   std::string_view Destination;
-  std::optional<std::string_view> Title;  // absent differs from present-but-empty
+  std::string_view title;
+  std::int32_t hasTitle;  // absent (0) differs from present-but-empty
+  std::int32_t NoteID;    // of a footnote reference: the note's number, from 1; else 0
 };
 
 struct Node;
@@ -126,7 +134,15 @@ struct Node {
   char Delimiter() const { return list().Delimiter; }
   std::string_view Info() const { return codeBlock().Info; }
   std::string_view Destination() const { return link().Destination; }
-  std::optional<std::string_view> Title() const { return link().Title; }
+  std::optional<std::string_view> Title() const {
+    return link().hasTitle != 0 ? std::optional<std::string_view>(link().title) : std::nullopt;
+  }
+  bool IsTitleblock() const { return heading().IsTitleblock; }
+  bool IsFootnotesList() const { return list().IsFootnotesList; }
+  // Of a footnote's item: the note's label as written. An item has no literal of its own, so
+  // the label is kept there, which spares every list and item node 16 bytes.
+  std::string_view RefLink() const { return Type == NodeType::Item ? Literal : std::string_view(); }
+  int NoteID() const { return link().NoteID; }
 
   void SetLevel(int level) {
     if (Type == NodeType::Heading) data_.heading.Level = level;
@@ -150,7 +166,21 @@ struct Node {
     if (carriesLink()) data_.link.Destination = destination;
   }
   void SetTitle(std::optional<std::string_view> title) {
-    if (carriesLink()) data_.link.Title = title;
+    if (!carriesLink()) return;
+    data_.link.hasTitle = title.has_value() ? 1 : 0;
+    data_.link.title = title.value_or(std::string_view());
+  }
+  void SetIsTitleblock(bool titleblock) {
+    if (Type == NodeType::Heading) data_.heading.IsTitleblock = titleblock;
+  }
+  void SetIsFootnotesList(bool footnotes) {
+    if (carriesList()) data_.list.IsFootnotesList = footnotes;
+  }
+  void SetRefLink(std::string_view label) {
+    if (Type == NodeType::Item) Literal = label;
+  }
+  void SetNoteID(int id) {
+    if (carriesLink()) data_.link.NoteID = id;
   }
 
   // Unlinks `child` from wherever it is, then makes it this node's last child.

@@ -65,6 +65,9 @@ struct Markdown {
   Node* doc = nullptr;
   Node* tip = nullptr;
 
+  // Footnote definitions and the notes referenced (footnotes.h); made at the first definition.
+  std::shared_ptr<class Footnotes> footnotes;
+
   // Owns the nodes and the working buffers (quote and list-item text) that nodes view.
   Tree tree;
   // When set, the block phase hands its finished blocks here as it goes: those of the `block`

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "bytewise/ascii.h"
+#include "tarnwick/footnotes.h"
 #include "tarnwick/parser.h"
 #include "unitext/unitext.h"
 
@@ -199,12 +200,15 @@ std::string reference::String() const {
   return out;
 }
 
-std::size_t isReference(Markdown& p, std::string_view data, int /*tabSize: footnotes only*/) {
+std::size_t isReference(Markdown& p, std::string_view data, int tabSize) {
   if (data.size() < 4) return 0;
   std::size_t i = 0;
   while (i < 3 && data[i] == ' ')
     ++i;
   if (data[i] != '[') return 0;
+  if ((p.extensions & ExtFootnotes) != 0 && i + 1 < data.size() && data[i + 1] == '^') {
+    if (std::size_t n = footnoteDefinition(p, data, i, tabSize); n > 0) return n;
+  }
   const std::size_t labelB = ++i;
   while (i < data.size() && data[i] != ']' && !isLineEnd(data[i]))
     ++i;

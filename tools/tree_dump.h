@@ -43,10 +43,12 @@ inline void appendNodeLine(std::string& out, const Node& n) {
   switch (n.Type) {
     case NodeType::Heading:
       out += " level=" + std::to_string(n.Level());
+      if (n.IsTitleblock()) out += " titleblock=true";
       break;
     case NodeType::List:
       appendFlags(out, n.ListFlags());
       out += n.Tight() ? " tight=true" : " tight=false";
+      if (n.IsFootnotesList()) out += " footnotes=true";
       break;
     case NodeType::Item:
       appendFlags(out, n.ListFlags());
@@ -65,6 +67,7 @@ inline void appendNodeLine(std::string& out, const Node& n) {
       } else {
         out += "absent";
       }
+      if (n.NoteID() != 0) out += " note=" + std::to_string(n.NoteID());
       break;
     default:
       break;

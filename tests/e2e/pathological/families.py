@@ -230,6 +230,34 @@ def ref_def_near_miss(n):
     return times(lines, n)
 
 
+# Footnotes (with the feature on; without it these are references and paragraphs).
+
+
+@family("linear", "footnotes: thousands of definitions and references, numbered and listed")
+def many_footnotes(n):
+    uses, defs, size, i = [], [], 0, 0
+    while size < n:
+        u = "text[^n%d] and again[^N%d], " % (i, i)
+        d = "[^n%d]: note %d with [^n%d] inside\n    and a second line\n" % (i, i, i + 1)
+        uses.append(u)
+        defs.append(d)
+        size += len(u) + len(d)
+        i += 1
+    return "".join(uses) + "\n\n" + "".join(defs)
+
+
+@family("linear", "footnote references to undefined labels and '[^' openers without a ']'")
+def footnote_reference_misses(n):
+    return "x[^def]\n\n[^def]: defined\n\n" + times("[^undefined] [^ [^[^x [^def ", n) + "\n"
+
+
+@family("linear", "one footnote of many indented and lazy lines, then one that is all blanks")
+def footnote_long_text(n):
+    body = times("    indented line of the note\nlazy line of the note\n", n, 0.5)
+    blanks = times("\n    \n", n, 0.5)
+    return "a[^1][^2]\n\n[^1]: first\n" + body + "\n[^2]: second\n" + blanks + "    end\n"
+
+
 # The sanitiser's side.
 
 
