@@ -31,8 +31,8 @@ bool isURLAttribute(std::string_view key) {
   return key == "href" || key == "src" || key == "cite";
 }
 
-// Values are judged by RE2, the engine of record, never by the ASCII matchers the sanitiser
-// answers most values with: a matcher that accepts what RE2 rejects must show here.
+// Values are judged by RE2, the engine of record, never by the hand-written matchers the
+// sanitiser answers values with: a matcher that accepts what RE2 rejects must show here.
 bool passes(const attrTable& rules, const Attribute& a) {
   const auto rule = rules.find(a.Key);
   return rule != rules.end() &&

@@ -3,10 +3,14 @@
 
 #include "bytewise/ascii.h"
 #include "scourwell/bundles.h"
+#include "scourwell/charclass.h"
 
 namespace scourwell {
 
 namespace {
+
+// These patterns name only ASCII bytes and search unanchored, so RE2 finds them at any byte of
+// any value, UTF-8 or not, as these byte-wise searches do.
 
 // "[a-zA-Z]{2,20}", unanchored: two ASCII letters in a row anywhere.
 bool matchLang(std::string_view v) {
@@ -22,12 +26,12 @@ bool isIDByte(char c) {
 
 // "[a-zA-Z0-9\:\-_\.]+", unanchored: one such byte anywhere.
 bool matchID(std::string_view v) {
-  return !ascii::allOf(v, [](char c) { return !isIDByte(c); });
+  return !charclass::allOf(v, [](char c) { return !isIDByte(c); });
 }
 
 // "(?i)(?:row|col)(?:group)?", unanchored: "row" or "col" in any case anywhere.
 bool matchScope(std::string_view v) {
-  return ascii::containsFold(v, "row") || ascii::containsFold(v, "col");
+  return charclass::containsASCIIFold(v, "row") || charclass::containsASCIIFold(v, "col");
 }
 
 // "(?i)|nowrap": the empty alternative matches every value.

@@ -2,24 +2,28 @@
 #include "scourwell/policies.h"
 
 #include "bytewise/ascii.h"
+#include "scourwell/charclass.h"
 #include "scourwell/ugc.h"
 
 namespace scourwell {
 
 namespace {
 
-bool isNameByte(char c) {
+using charclass::beyondASCII;
+
+// [\p{L}\p{N}_-]
+constexpr charclass::asciiSet kNameBytes([](char c) {
   return bytewise::IsAlnum(c) || c == '_' || c == '-';
-}
+});
 
 // "(?i)^(|open)$"
 bool matchOpen(std::string_view v) {
-  return v.empty() || ascii::equalFold(v, "open");
+  return v.empty() || charclass::equalsFolded(v, "open");
 }
 
 // "^([\p{L}\p{N}_-]+)$"
 bool matchMapName(std::string_view v) {
-  return !v.empty() && ascii::allOf(v, isNameByte);
+  return !v.empty() && charclass::allIn(v, kNameBytes, beyondASCII::lettersAndNumbers);
 }
 
 // "^([0-9]+,)+[0-9]+$": at least two runs of digits, joined by single commas.
@@ -29,7 +33,7 @@ bool matchCoords(std::string_view v) {
   for (;;) {
     const std::size_t comma = v.find(',', start);
     const std::string_view run = v.substr(start, comma - start);
-    if (run.empty() || !ascii::allOf(run, bytewise::IsDigit)) return false;
+    if (run.empty() || !charclass::allOf(run, bytewise::IsDigit)) return false;
     ++runs;
     if (comma == std::string_view::npos) return runs >= 2;
     start = comma + 1;
@@ -38,12 +42,13 @@ bool matchCoords(std::string_view v) {
 
 // "(?i)^(default|circle|rect|poly)$"
 bool matchShape(std::string_view v) {
-  return ascii::isOneOfFold(v, {"default", "circle", "rect", "poly"});
+  return charclass::isOneOfFolded(v, {"default", "circle", "rect", "poly"});
 }
 
 // "(?i)^#[\p{L}\p{N}_-]+$"
 bool matchUsemap(std::string_view v) {
-  return v.size() >= 2 && v[0] == '#' && ascii::allOf(v.substr(1), isNameByte);
+  return v.size() >= 2 && v[0] == '#' &&
+         charclass::allIn(v.substr(1), kNameBytes, beyondASCII::lettersAndNumbersFolded);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "bytewise/ascii.h"
 #include "htmltok/tokenizer.h"
+#include "scourwell/charclass.h"
 #include "scourwell/output.h"
 #include "unitext/unitext.h"
 #include "urlref/url.h"
@@ -182,8 +183,8 @@ namespace {
 
 // Text after a start tag of these goes out unescaped when the tag was written.
 bool isScriptOrStyle(std::string_view name) {
-  if (name.size() == 6) return ascii::equalFold(name, "script");
-  return name.size() == 5 && ascii::equalFold(name, "style");
+  if (name.size() == 6) return charclass::equalASCIIFold(name, "script");
+  return name.size() == 5 && charclass::equalASCIIFold(name, "style");
 }
 
 }  // namespace

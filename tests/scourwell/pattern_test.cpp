@@ -1,17 +1,23 @@
-// The value patterns: their RE2 semantics on the values that matter, the ASCII matchers held
-// to RE2's answers over generated values, and compilation on first use only.
+// The value patterns: their RE2 semantics on the values that matter, the hand-written matchers
+// held to RE2's answers over every code point, invalid UTF-8, generated values and the values of
+// the fuzz corpora, and no compilation for the package's patterns.
 #include <gtest/gtest.h>
 #include <re2/re2.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bytewise/ascii.h"
+#include "htmltok/tokenizer.h"
 #include "scourwell/policies.h"
 #include "scourwell/sanitize.h"
 
@@ -40,7 +46,7 @@ const Pattern& elementPattern(const char* el, const char* attr) {
   return *UGCPolicy().elsAndAttrs.at(el).attrs.at(attr).regexp;
 }
 
-TEST(Patterns, AllCompileAndNamedOnesAreUsed) {
+TEST(Patterns, AllCompileAndHaveMatchersAndNamedOnesAreUsed) {
   const std::vector<const Pattern*> all = ugcPatterns();
   EXPECT_EQ(all.size(), 20u);
   for (const Pattern* p :
@@ -50,7 +56,7 @@ TEST(Patterns, AllCompileAndNamedOnesAreUsed) {
   }
   for (const Pattern* p : all) {
     EXPECT_TRUE(p->Compiled().ok()) << p->Source() << ": " << p->Compiled().error();
-    EXPECT_TRUE(p->HasASCIIMatcher()) << p->Source();
+    EXPECT_TRUE(p->HasMatcher()) << p->Source();
   }
 }
 
@@ -66,18 +72,23 @@ TEST(Patterns, Values) {
       {&globalPattern("id"), {"a b", "-", "x$", "\xC3\xA9:"}, {"", "$%", " ", "\xC3\xA9"}},
       {&elementPattern("td", "nowrap"), {"", "nowrap", "no", "\xFF"}, {}},
       {&elementPattern("td", "scope"), {"row", "COLGROUP", "barrow", "\xC3\xA9row"}, {"", "ro w"}},
-      {&Integer, {"0", "12"}, {"", "12\n", "\n12", "-1", "\xD9\xA1"}},
+      {&Integer, {"0", "12"}, {"", "12\n", "\n12", "-1", "\xD9\xA1", "1\xEF\xBC\x92"}},
       {&Paragraph,
        {"", "Fig. 1 (left)", "a\tb\r\n", "[x]!\\/,'_-", "\xC3\xA9t\xC3\xA9 \xD9\xA1"},
        {"a:b", "a;b", "a?", "\"", "<", ">", "&", "a\vb",
         "a\xC2\xA0"
         "b",
-        "a\xFF", "#"}},
+        "a\xFF", "#",
+        // An overlong "a", a surrogate, a truncated e acute, a stray continuation byte, a right
+        // single quotation mark.
+        "\xC1\xA1", "\xED\xA0\x80", "caf\xC3", "\xA9", "it\xE2\x80\x99s"}},
       {&Number, {".5", "+1", "1e5", "-0.25E-3", "5"}, {"5.", "1,5", "", "e5", "1e", "+", "1.5.5"}},
       {&NumberOrPercent, {"50%", "0"}, {"50.5", "50px", "%", "50%%", ""}},
       {&ListType, {"CIRCLE", "i", "A", "1", "Disc"}, {"ii", "b", "2", "circle\n", ""}},
-      // Unicode simple case folding: U+017F LONG S folds to s.
-      {&ListType, {"\xC5\xBFquare"}, {}},
+      // Unicode simple case folding: U+017F LONG S folds to s, U+212A KELVIN SIGN to k; no
+      // other character outside ASCII folds onto an ASCII letter.
+      {&ListType, {"\xC5\xBFquare", "di\xC5\xBF\x43"}, {"\xC4\xB1", "\xC3\xA1"}},
+      {&CellAlign, {"ju\xC5\xBFtify"}, {"ju\xC5tify"}},
       {&Direction, {"rtl", "LTR"}, {"auto", "rtl ", ""}},
       {&CellAlign, {"center", "Char"}, {"middle", "centre"}},
       {&CellVerticalAlign, {"baseline", "TOP"}, {"center"}},
@@ -85,17 +96,38 @@ TEST(Patterns, Values) {
       {&SpaceSeparatedTokens, {"a b", "tag_1 x-y", "\xC3\xA9t\xC3\xA9"}, {"", "a,b", "a\vb"}},
       {&ISO8601,
        {"2024", "2024-01", "2024-01-02", "2024-01-02T10:20", "2024-01-02 10:20:30",
+        // The fraction's "." takes one character of any length, even an overlong form or a
+        // surrogate, but not a byte that starts no sequence.
+        "2024-01-02T10:20:30\xC3\xA9"
+        "5",
+        "2024-01-02T10:20:30\xE0\x80\x80"
+        "5",
+        "2024-01-02T10:20:30\xED\xA0\x80"
+        "5",
+        "2024-01-02T10:20:30\xF4\x90\x80\x80"
+        "5",
         "2024-01-02T10:20:30.123456Z", "2024-01-02T10:20:30+01:00", "2024-01-02T10:20:30,5",
         "2024-01-02T10:20x9Z-05:00",
         // The fraction's "." takes the "+" here, and "0100" are its digits.
         "2024-01-02T10:20:30+0100"},
        {"24", "2024-1", "2024-01-02T", "2024-01-02T10", "2024-01-02T10:20:30.1234567",
-        "2024-01-02T10:20\n5", "2024-01-02T10:20:30+01:0", "2024-01-02T10:20:30ZZ"}},
+        "2024-01-02T10:20\n5", "2024-01-02T10:20:30+01:0", "2024-01-02T10:20:30ZZ",
+        "2024-01-02T10:20:30\xC1\x81"
+        "5",
+        "2024-01-02T10:20:30\xF5\x80\x80\x80"
+        "5",
+        "2024-01-02T10:20:30\xC3"
+        "5"}},
       {&elementPattern("details", "open"), {"", "open", "OPEN"}, {"closed", "open "}},
-      {&elementPattern("map", "name"), {"m", "m_1-x", "\xC3\xA9"}, {"", "a b", "#m"}},
+      {&elementPattern("map", "name"),
+       {"m", "m_1-x", "\xC3\xA9", "\xE3\x81\x82"},
+       {"", "a b", "#m", "\xCD\x85", "\xC3"}},
       {&elementPattern("area", "coords"), {"1,2", "10,20,30"}, {"1", "1,", ",1", "1,,2", "1, 2"}},
       {&elementPattern("area", "shape"), {"RECT", "poly", "default"}, {"square", ""}},
-      {&elementPattern("img", "usemap"), {"#m", "#Map_1", "#\xC3\xA9"}, {"m", "#", "#a b"}},
+      // Under "(?i)" U+0345, a mark whose capital is a letter, joins \p{L}.
+      {&elementPattern("img", "usemap"),
+       {"#m", "#Map_1", "#\xC3\xA9", "#\xCD\x85"},
+       {"m", "#", "#a b", "#\xC3"}},
   };
   for (const valueCase& c : cases) {
     for (const std::string& v : c.accepts) {
@@ -139,14 +171,52 @@ const std::map<std::string_view, std::vector<std::string>>& seeds() {
   return *s;
 }
 
-// ASCII bytes that the pattern names, the characters its classes are built from, and a few
-// others that no pattern names.
-std::string alphabetOf(std::string_view source) {
+// Characters beyond ASCII that the classes and the folding treat apart, and byte sequences
+// that are not UTF-8, each as one piece of a generated value.
+const std::vector<std::string>& nonASCIIPieces() {
+  static const auto* p = new std::vector<std::string>{
+      "\xC3\xA9",          // e acute, a letter
+      "\xC5\xBF",          // long s, folds onto s
+      "\xE2\x84\xAA",      // Kelvin sign, folds onto k
+      "\xCD\x85",          // a mark whose capital is a letter
+      "\xD9\xA1",          // Arabic-Indic one, Nd
+      "\xE2\x85\xAB",      // Roman numeral twelve, Nl
+      "\xC2\xBD",          // one half, No
+      "\xC2\xA0",          // no-break space
+      "\xE2\x80\x99",      // right single quotation mark
+      "\xF0\x9F\x98\x80",  // an emoji
+      "\xF4\x8F\xBF\xBF",  // U+10FFFF
+      "\xE3\x81\x82",      // hiragana a
+      "\x80",
+      "\xBF",  // stray continuation bytes
+      "\xC0\xAF",
+      "\xC1\xA1",
+      "\xE0\x80\xAF",
+      "\xF0\x80\x80\xAF",  // overlong forms
+      "\xED\xA0\x80",      // a surrogate
+      "\xF4\x90\x80\x80",  // past U+10FFFF
+      "\xF8\x88\x80\x80\x80",
+      "\xFF",
+      "\xFE",  // no lead byte
+      "\xC3",
+      "\xE2\x84",
+      "\xF0\x9F\x98",  // truncated
+  };
+  return *p;
+}
+
+// ASCII bytes that the pattern names, the characters its classes are built from, a few others
+// that no pattern names, and the pieces beyond ASCII.
+std::vector<std::string> alphabetOf(std::string_view source) {
   std::set<char> chars(source.begin(), source.end());
   for (char c : std::string_view("aZ09 \t\n\r\f\v.:,;-+_%#/\\'\"<>&!()[]{}?*$@~^|`=x")) {
     chars.insert(c);
   }
-  return {chars.begin(), chars.end()};
+  std::vector<std::string> out;
+  for (char c : chars)
+    out.emplace_back(1, c);
+  out.insert(out.end(), nonASCIIPieces().begin(), nonASCIIPieces().end());
+  return out;
 }
 
 // Runs of letters and digits in the source: the words of its alternatives.
@@ -173,7 +243,8 @@ class generator {
     if (it != seeds().end()) seeds_ = it->second;
   }
 
-  // Fixed edge values: the empty value, each word and seed alone and with line feeds around.
+  // Fixed edge values: the empty value, each word and seed alone and with line feeds around,
+  // each piece of the alphabet alone.
   std::vector<std::string> edges() {
     std::vector<std::string> out = {"", "\n", " "};
     std::vector<std::string> base = words_;
@@ -183,8 +254,7 @@ class generator {
         out.push_back(v);
       }
     }
-    for (char c : alphabet_)
-      out.push_back(std::string(1, c));
+    out.insert(out.end(), alphabet_.begin(), alphabet_.end());
     return out;
   }
 
@@ -208,28 +278,37 @@ class generator {
     return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_);
   }
 
-  std::string flipCase(std::string s) {
-    for (char& c : s) {
-      if (bytewise::IsAlpha(c) && pick(2) == 0)
-        c = bytewise::IsUpper(c) ? bytewise::ToLower(c) : bytewise::ToUpper(c);
+  // Changes the case of some letters, sometimes to the characters that fold onto s and k.
+  std::string flipCase(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+      if (bytewise::ToLower(c) == 's' && pick(4) == 0) {
+        out += "\xC5\xBF";
+      } else if (bytewise::ToLower(c) == 'k' && pick(4) == 0) {
+        out += "\xE2\x84\xAA";
+      } else if (bytewise::IsAlpha(c) && pick(2) == 0) {
+        out += bytewise::IsUpper(c) ? bytewise::ToLower(c) : bytewise::ToUpper(c);
+      } else {
+        out += c;
+      }
     }
-    return s;
+    return out;
   }
 
   std::string mutate(std::string v) {
     const std::size_t edits = 1 + pick(3);
     for (std::size_t e = 0; e < edits; ++e) {
       const std::size_t at = pick(v.size() + 1);
-      const char c = alphabet_[pick(alphabet_.size())];
+      const std::string& c = alphabet_[pick(alphabet_.size())];
       switch (pick(5)) {
         case 0:
-          v.insert(v.begin() + at, c);
+          v.insert(at, c);
           break;
         case 1:
           if (at < v.size()) v.erase(at, 1);
           break;
         case 2:
-          if (at < v.size()) v[at] = c;
+          if (at < v.size()) v.replace(at, 1, c);
           break;
         case 3:
           v += v.substr(at);
@@ -242,54 +321,221 @@ class generator {
     return v;
   }
 
-  std::string alphabet_;
+  std::vector<std::string> alphabet_;
   std::vector<std::string> words_;
   std::vector<std::string> seeds_;
   std::mt19937 rng_{20240611};
 };
 
-TEST(Patterns, ASCIIMatchersAgreeWithRE2) {
+// Checks `p`'s matcher against RE2 on values; counts the answers of each kind.
+struct agreement {
+  const Pattern& p;
+  int accepted = 0;
+  int rejected = 0;
+  int wrong = 0;
+
+  void check(std::string_view v) {
+    const bool want = p.MatchRE2(v);
+    (want ? accepted : rejected)++;
+    if (p.Match(v) != want && ++wrong <= 5) {
+      ADD_FAILURE() << p.Source() << ": RE2 says " << want << " on [" << v << "] (" << hexOf(v)
+                    << ")";
+    }
+  }
+
+  static std::string hexOf(std::string_view v) {
+    std::string out;
+    for (char c : v.substr(0, 40)) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += kHex[static_cast<unsigned char>(c) >> 4];
+      out += kHex[c & 15];
+    }
+    return out;
+  }
+};
+
+TEST(Patterns, MatchersAgreeWithRE2OnGeneratedValues) {
   constexpr int kGenerated = 20000;
   for (const Pattern* p : ugcPatterns()) {
-    SCOPED_TRACE(p->Source());
     generator gen(*p);
-    int accepted = 0;
-    int rejected = 0;
-    auto check = [&](const std::string& v) {
-      const bool want = p->MatchRE2(v);
-      ASSERT_EQ(p->Match(v), want) << "value [" << v << "]";
-      (want ? accepted : rejected)++;
-    };
+    agreement a{*p};
     for (const std::string& v : gen.edges())
-      check(v);
+      a.check(v);
     for (int i = 0; i < kGenerated; ++i)
-      check(gen.next());
-    EXPECT_GT(accepted, 0);
+      a.check(gen.next());
+    EXPECT_GT(a.accepted, 0) << p->Source();
     if (p->Source() != "(?i)|nowrap") {
-      EXPECT_GT(rejected, 0);
+      EXPECT_GT(a.rejected, 0) << p->Source();
     }
   }
 }
 
+// Any code point as UTF-8 would write it, surrogates included (which UTF-8 must not hold).
+std::string encoded(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (c >> 18));
+    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+// `piece` alone and in the places of a value that the patterns treat apart: before, after and
+// inside an accepted value, and in the place of its second character.
+template <class F>
+void inContexts(const std::string& piece, const std::string& seed, F check) {
+  check(piece);
+  check(piece + seed);
+  check(seed + piece);
+  const std::size_t mid = seed.size() / 2;
+  check(seed.substr(0, mid) + piece + seed.substr(mid));
+  if (seed.size() >= 2) check(seed.substr(0, 1) + piece + seed.substr(2));
+}
+
+// The longest accepted value of the pattern's seeds, where there are any.
+std::string seedOf(const Pattern& p) {
+  const auto it = seeds().find(p.Source());
+  if (it == seeds().end()) return "x";
+  return *std::max_element(it->second.begin(), it->second.end(),
+                           [](const auto& a, const auto& b) { return a.size() < b.size(); });
+}
+
+// Each code point alone, inside an accepted value and in the place of its second character.
+// The patterns run side by side: this is 60 million matches.
+TEST(Patterns, MatchersAgreeWithRE2OnEveryCodePoint) {
+  std::vector<std::future<void>> runs;
+  for (const Pattern* p : ugcPatterns()) {
+    runs.push_back(std::async(std::launch::async, [p] {
+      agreement a{*p};
+      const std::string seed = seedOf(*p);
+      const std::size_t mid = seed.size() / 2;
+      std::string v;
+      for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        const std::string piece = encoded(c);
+        a.check(piece);
+        v.assign(seed).insert(mid, piece);
+        a.check(v);
+        v.assign(seed).replace(1, 1, piece);
+        a.check(v);
+      }
+      EXPECT_GT(a.accepted, 0) << p->Source();
+    }));
+  }
+  for (auto& r : runs)
+    r.get();
+}
+
+// Every byte pair, and longer sequences whose bytes sit at the edges of UTF-8's ranges.
+std::vector<std::string> malformedSequences() {
+  std::vector<std::string> out;
+  for (int a = 0x80; a < 0x100; ++a) {
+    for (int b = 0; b < 0x100; ++b)
+      out.push_back({static_cast<char>(a), static_cast<char>(b)});
+  }
+  const std::vector<char> edges = {'\x00', '0',    '\x7F', '\x80', '\x8F', '\x90',
+                                   '\x9F', '\xA0', '\xBF', '\xC0', '\xFF'};
+  for (int a = 0xC0; a < 0x100; ++a) {
+    for (char b : edges) {
+      for (char c : edges) {
+        out.push_back({static_cast<char>(a), b, c});
+        if (a < 0xF0) continue;
+        for (char d : edges)
+          out.push_back({static_cast<char>(a), b, c, d});
+      }
+    }
+  }
+  return out;
+}
+
+TEST(Patterns, MatchersAgreeWithRE2OnMalformedUTF8) {
+  const std::vector<std::string> sequences = malformedSequences();
+  for (const Pattern* p : ugcPatterns()) {
+    agreement a{*p};
+    const std::string seed = seedOf(*p);
+    for (const std::string& s : sequences) {
+      // A digit after it too: ISO8601's "." must take the whole sequence and no more.
+      for (const std::string& piece : {s, s + "5"})
+        inContexts(piece, seed, [&](const std::string& v) { a.check(v); });
+    }
+  }
+}
+
+std::string contents(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void addValuesFrom(const std::filesystem::path& root, std::vector<std::string>& values);
+
+// Values found in the fuzz corpora, the end-to-end cases and html5lib's tests: every file whole
+// and line by line, and the attribute values and text of every file read as HTML.
+std::vector<std::string> corpusValues() {
+  std::vector<std::string> values;
+  for (const char* dir : {"fuzz/corpus", "tests/e2e/pagewright/cases", "tests/data/html5lib"}) {
+    addValuesFrom(std::filesystem::path(PW_SOURCE_DIR) / dir, values);
+  }
+  return values;
+}
+
+void addValuesFrom(const std::filesystem::path& root, std::vector<std::string>& values) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string file = contents(entry.path());
+    values.push_back(file);
+    std::istringstream lines(file);
+    for (std::string line; std::getline(lines, line);)
+      values.push_back(line);
+    htmltok::Tokenizer t(file);
+    for (const htmltok::Token* tok = &t.Next(); tok->Type != htmltok::TokenType::Error;
+         tok = &t.Next()) {
+      if (tok->Type == htmltok::TokenType::Text) values.emplace_back(tok->Data);
+      for (const htmltok::Attribute& attr : tok->Attr)
+        values.emplace_back(attr.Val);
+    }
+  }
+}
+
+TEST(Patterns, MatchersAgreeWithRE2OnTheCorpora) {
+  const std::vector<std::string> values = corpusValues();
+  ASSERT_GT(values.size(), 10000u);
+  for (const Pattern* p : ugcPatterns()) {
+    agreement a{*p};
+    for (const std::string& v : values)
+      a.check(v);
+  }
+}
+
 // Runs in a fresh process (the threadsafe death-test style re-executes the binary), where no
-// value has needed a pattern yet.
-TEST(PatternsDeathTest, CompiledOnlyWhenAValueNeedsRE2) {
+// value has met a pattern yet.
+TEST(PatternsDeathTest, NothingIsCompiledForThePackagesPatterns) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto run = [] {
     Policy p = UGCPolicy();
+    p.SanitizeBytes(R"(<p title="T"><img src="/a.png" alt="A b" title="x"/> <ol type="1">)"
+                    R"(<li value="2">x</li></ol><td colspan="2" lang="en" id="q">)");
+    p.SanitizeBytes(
+        "<img src=\"/a.png\" alt=\"caf\xC3\xA9 \xE2\x80\x99\xF0\x9F\x98\x80\"/>"
+        "<map name=\"\xC3\xBC\"><area alt=\"\xC3\xA9\" rel=\"\xC3\xA9 x\"></map>"
+        "<img usemap=\"#\xC3\xBC\" src=x><td headers=\"\xD0\xB0 b\" abbr=\"\xFF\">"
+        "<time datetime=\"2024-01-02T10:20:30\xC3\xA9"
+        "5\">");
     int bad = 0;
     for (const Pattern* re : ugcPatterns())
       bad += re->IsCompiled();
-    // A page of ordinary ASCII markup meets only the ASCII matchers.
-    p.SanitizeBytes(R"(<p title="T"><img src="/a.png" alt="A b" title="x"/> <ol type="1">)"
-                    R"(<li value="2">x</li></ol><td colspan="2" lang="en" id="q">)");
-    for (const Pattern* re : ugcPatterns())
-      bad += re->IsCompiled();
-    // A non-ASCII alt needs RE2, for Paragraph alone.
-    p.SanitizeBytes("<img src=\"/a.png\" alt=\"caf\xC3\xA9\"/>");
-    for (const Pattern* re : ugcPatterns())
-      bad += re->IsCompiled() != (re == &Paragraph);
-    std::exit(bad);
+    std::exit(bad + static_cast<int>(Pattern::CompiledCount()));
   };
   EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
