@@ -3,7 +3,9 @@
 /usr/share/doc (plain or gzip-compressed): a typical README of about 5 KB, a document of about
 64 KB and about 10 MB of documents one after another. The choice is deterministic for a given
 set of files and a given build, and a manifest records where each input came from and which
-documents were left out, and why. Also writes a typical request envelope for keywarden and an empty input.
+documents were left out, and why. Also copies the small READMEs in other languages that the
+repository holds (bench/inputs: the documents under /usr/share/doc are nearly all English and
+ASCII), and writes a typical request envelope for keywarden and an empty input.
 
 Only documents whose page keeps their content are used, so that the timings are of work a
 request really does. A document is left out when its page (pagewright's output) is much shorter
@@ -28,6 +30,9 @@ import subprocess
 import sys
 
 SUFFIXES = (".md", ".markdown", ".md.gz", ".markdown.gz")
+# The small READMEs written for the bench: French, German, Japanese, Chinese, Russian, and
+# English with emoji and typographic quotes, in image descriptions and link titles too.
+WRITTEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "inputs")
 TYPICAL = 5 * 1024
 MEDIUM = 64 * 1024
 LARGE = 10 * 1024 * 1024
@@ -169,6 +174,9 @@ def main():
               ("doc-64k.md", medium[1], medium[0]),
               ("docs-10m.md", large, "%d files of %d under %s, in path order" %
                (min(used, len(docs)), len(found), args.docs))]
+    for name in sorted(os.listdir(WRITTEN)):
+        with open(os.path.join(WRITTEN, name), "rb") as f:
+            inputs.append((name, f.read(), "bench/inputs/" + name))
     manifest = {}
     for name, data, source in inputs:
         with open(os.path.join(args.outdir, name), "wb") as f:

@@ -20,6 +20,9 @@ from collections import defaultdict
 import shapes as crafted  # bench/shapes.py, beside this script
 
 DOCS = ["readme-5k", "doc-64k", "docs-10m"]
+# The small READMEs in other languages, from bench/inputs: timed per request beside readme-5k.
+WRITTEN = sorted(os.path.splitext(f)[0] for f in os.listdir(
+    os.path.join(os.path.dirname(os.path.abspath(__file__)), "inputs")))
 PROGRAMS = ["floor", "pagewright", "cmark", "md4c"]
 MB = 1e6
 
@@ -85,7 +88,7 @@ def ms(t):
 def latency_table(timing, manifest):
     out = ["| input | bytes | " + " | ".join(PROGRAMS) + " | pagewright / floor | "
            "pagewright / cmark |", "|---|---:|" + "---:|" * (len(PROGRAMS) + 2)]
-    for doc in DOCS:
+    for doc in DOCS + WRITTEN:
         med = {p: timing["%s %s" % (p, doc)]["median"] for p in PROGRAMS}
         cells = ["%s ± %s" % (ms(med[p]), ms(timing["%s %s" % (p, doc)]["stddev"]))
                  for p in PROGRAMS]
@@ -107,7 +110,7 @@ def cpu_table(timing):
     machine the wall-clock medians of short runs all become the scheduler's wait."""
     out = ["| input | " + " | ".join(PROGRAMS) + " | pagewright / floor | pagewright / cmark |",
            "|---|" + "---:|" * (len(PROGRAMS) + 2)]
-    for doc in DOCS:
+    for doc in DOCS + WRITTEN:
         t = {p: timing["%s %s" % (p, doc)]["cpu"] for p in PROGRAMS}
         out.append("| %s | %s | %.2f | %.2f |" % (doc, " | ".join(ms(t[p]) for p in PROGRAMS),
                                                   t["pagewright"] / t["floor"],
@@ -176,6 +179,7 @@ TARGETS = [
      "≤ 1.0"),
     ("the same, time / cmark's render alone", "≤ 0.81 (held)", 0.81, ""),
     ("5 KB README per request / static copy-only floor", "≤ 1.15", 1.15, "≤ 1.05"),
+    ("worst small README in another language / the floor on it", "≤ 1.2", 1.2, "≤ 1.05"),
     ("peak RSS / input, 10 MB of real documents", "≤ 3", 3, "≤ 1.5"),
     ("peak RSS / input, worst crafted shape", "≤ 12", 12, "≤ 4"),
     ("keywarden per request / floor", "≤ 1.07 (held)", 1.07, ""),
@@ -187,10 +191,12 @@ def targets_table(timing, memory, manifest, shapes):
         return (timing[a]["median"] / timing[b]["median"], timing[a]["cpu"] / timing[b]["cpu"])
     worst = max((run["peak"] / run["bytes"], doc) for (name, doc), run in shapes.items()
                 if name == "pagewright")
+    written = [ratio("pagewright " + doc, "floor " + doc) for doc in WRITTEN]
     measured = [
         ratio("pagewright docs-10m", "md4c docs-10m"),
         ratio("pagewright docs-10m", "cmark docs-10m"),
         ratio("pagewright readme-5k", "floor readme-5k"),
+        (max(r[0] for r in written), max(r[1] for r in written)),
         (memory["pagewright", "docs-10m"] / manifest["docs-10m.md"]["bytes"], None),
         (worst[0], worst[1]),
         ratio("keywarden envelope", "floor envelope"),
@@ -286,7 +292,7 @@ def main():
     timing, launcher, memory, inprocess, manifest = load(results)
     runs = min(r["runs"] for r in timing.values())
     lines += ["", "Inputs:", ""]
-    for doc in DOCS:
+    for doc in DOCS + WRITTEN:
         info = manifest[doc + ".md"]
         lines.append("- `%s`: %d bytes, %s" % (doc, info["bytes"], info["source"]))
     lines += [""] + left_out(manifest)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pagewright/page.h"
+#include "scourwell/pattern.h"
 #include "scourwell/policies.h"
 #include "tarnwick/markdown.h"
 
@@ -112,6 +113,34 @@ TEST(Page, EqualsTheTwoStagePageOnTheAdversarialFamilies) {
   }
   EXPECT_GT(tried, 40);
   std::filesystem::remove_all(dir);
+}
+
+// Every file under the source folder `dir`, whole.
+std::vector<std::string> filesUnder(const char* dir) {
+  std::vector<std::string> out;
+  const std::filesystem::path root = std::filesystem::path(PW_SOURCE_DIR) / dir;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) out.push_back(contents(entry.path()));
+  }
+  return out;
+}
+
+// The package's patterns all have matchers, so no page needs RE2, whatever the language of the
+// document: compiling one pattern costs a request millions of instructions. Runs in a fresh
+// process (the threadsafe death-test style re-executes the binary).
+TEST(PageDeathTest, NoPageCompilesAPattern) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [] {
+    std::vector<std::string> inputs = caseInputs();
+    for (const char* dir : {"fuzz/corpus", "bench/inputs"}) {
+      for (std::string& file : filesUnder(dir))
+        inputs.push_back(std::move(file));
+    }
+    for (const std::string& in : inputs)
+      pagewright::Page(in);
+    std::exit(inputs.size() > 70 ? static_cast<int>(scourwell::Pattern::CompiledCount()) : 99);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
