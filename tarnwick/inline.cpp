@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "tarnwick/block.h"
+#include "tarnwick/entity.h"
 #include "tarnwick/footnotes.h"
 #include "tarnwick/scans.h"
 
@@ -110,14 +111,9 @@ InlineResult escape(Markdown& p, std::string_view data, std::size_t offset) {
 }
 
 InlineResult entity(Markdown& p, std::string_view data, std::size_t offset) {
-  static constexpr std::string_view kAmpersand = "&";
-  std::string_view t = data.substr(offset);
-  std::size_t e = t.size() >= 2 && t[1] == '#' ? 2 : 1;
-  while (e < t.size() && IsAlnum(t[e]))
-    ++e;
-  if (e >= t.size() || t[e] != ';') return {};
-  std::string_view literal = t.substr(0, e + 1);
-  return {e + 1, newText(p, literal == "&amp;" ? kAmpersand : literal)};
+  const std::size_t n = entityLength(data.substr(offset));
+  if (n == 0) return {};
+  return {n, newText(p, entityText(p, data.substr(offset, n)))};
 }
 
 void unescapeText(std::string& out, std::string_view src) {
@@ -304,10 +300,11 @@ InlineResult link(Markdown& p, std::string_view data, std::size_t offset) {
 
   Node* n = p.tree.NewNode(image ? NodeType::Image : NodeType::Link);
   n->SetDestination(p.tree.Keep(std::move(destination)));
-  n->SetTitle(target.title);
+  if (target.title.has_value()) n->SetTitle(decodeEntities(p, *target.title));
   std::string_view text = t.substr(1, txtE - 1);
   if (image) {
-    n->AppendChild(newText(p, text));  // alt text stays as written
+    // Alt text is not parsed: only its character references are read.
+    n->AppendChild(newText(p, decodeEntities(p, text)));
   } else {
     const bool saved = p.insideLink;
     p.insideLink = true;

@@ -48,7 +48,7 @@ const Document kDocuments[] = {
      "<li>Fast: one pass, no <code>regex</code></li>\n"
      "<li>Safe: output is <a href=\"/security\" title=\"Security notes\">sanitised</a></li>\n"
      "<li>Tiny: <img src=\"/img/logo.png\" alt=\"logo\" title=\"Logo\" /> under "
-     "1&amp;nbsp;MB</li>\n"
+     "1\xC2\xA0MB</li>\n"
      "</ul>\n"
      "\n"
      "<blockquote>\n"

@@ -97,18 +97,58 @@ TEST(Escape, EscapeCharsIsTheDocumentedSet) {
 
 TEST(Entity, Forms) {
   runCases({
-      {"&amp; gives one ampersand", "&amp;", "T'' T'&'"},
-      {"named, decimal, hex, unknown and empty stay as written", "&copy;&#169;&#xA9;&foo;&;&#;",
-       "T'' T'&copy;' T'' T'&#169;' T'' T'&#xA9;' T'' T'&foo;' T'' T'&;' T'' T'&#;'"},
+      {"named, decimal and hexadecimal references give their character", "&copy;&#169;&#xA9;&#XA9;",
+       "T'' T'\xC2\xA9' T'' T'\xC2\xA9' T'' T'\xC2\xA9' T'' T'\xC2\xA9'"},
+      {"names are case-sensitive, as the table is", "&AMP;&Amp;", "T'' T'&' T'' T'&Amp;'"},
+      {"a name may stand for two code points", "&nGt;", "T'' T'\xE2\x89\xAB\xE2\x83\x92'"},
+      {"unknown names and empty forms stay as written", "&foo;&;&#;&#x;",
+       "T'' T'&foo;' T'' T'&;' T'' T'&#;' T'' T'&#x;'"},
+      {"only a reference that reaches the semicolon counts", "&copyx;&#12a;&#x4G;",
+       "T'' T'&copyx;' T'' T'&#12a;' T'' T'&#x4G;'"},
       {"a bare ampersand is text", "AT&T", "T'AT&T'"},
-      {"no semicolon, no entity", "&copy x", "T'&copy x'"},
+      {"no semicolon, no reference, even for a legacy name", "&copy x", "T'&copy x'"},
       {"only ASCII letters and digits", "&co-py;", "T'&co-py;'"},
-      {"&AMP; is not the ampersand", "&AMP;", "T'' T'&AMP;'"},
   });
 }
 
-TEST(Entity, RenderedEscaped) {
-  EXPECT_EQ(testing::render("&amp; &copy;"), "<p>&amp; &amp;copy;</p>\n");
+// How references in text, titles and alt text render; code stays literal, and destinations
+// and text right under a link were decoded before and still are.
+TEST(Entity, Rendered) {
+  struct Case {
+    const char* name;
+    std::string_view md, html;
+  } cases[] = {
+      {"the character is escaped as any text", "&lt;x&gt; &quot;&amp;&#38; &copy;",
+       "<p>&lt;x&gt; &quot;&amp;&amp; \xC2\xA9</p>\n"},
+      {"an unknown name keeps its bytes, its ampersand escaped", "&foo; &copyx;",
+       "<p>&amp;foo; &amp;copyx;</p>\n"},
+      {"0x80 to 0x9F read as Windows-1252", "&#x80;&#150;&#x81;",
+       "<p>\xE2\x82\xAC\xE2\x80\x93\xC2\x81</p>\n"},
+      {"NUL, surrogates and values past Unicode give U+FFFD",
+       "&#0;&#xD800;&#x110000;&#99999999999999999999;",
+       "<p>\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD</p>\n"},
+      {"code spans and code blocks stay literal", "`&copy;`\n\n    &lt;\n",
+       "<p><code>&amp;copy;</code></p>\n\n<pre><code>&amp;lt;\n</code></pre>\n"},
+      {"text under a link, also inside emphasis", "[&copy; *&lt;*](/u)",
+       "<p><a href=\"/u\">\xC2\xA9 <em>&lt;</em></a></p>\n"},
+      {"a destination is decoded as before", "[a](/u?a=1&amp;b=2&copy=3)",
+       "<p><a href=\"/u?a=1&amp;b=2\xC2\xA9=3\">a</a></p>\n"},
+      {"a title", "[a](/u \"&copy; &quot;q&quot; t&t &foo;\")",
+       "<p><a href=\"/u\" title=\"\xC2\xA9 &quot;q&quot; t&amp;t &amp;foo;\">a</a></p>\n"},
+      {"a title of a reference definition", "[a]\n\n[a]: /u '&lt;&gt;'\n",
+       "<p><a href=\"/u\" title=\"&lt;&gt;\">a</a></p>\n"},
+      {"alt text, otherwise kept as written", "![&copy; \\*&foo;](/i.png)",
+       "<p><img src=\"/i.png\" alt=\"\xC2\xA9 \\*&amp;foo;\" /></p>\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(testing::render(c.md), c.html) << c.name;
+  }
+}
+
+// The tree holds the characters: title and alt text in the node, the character in Text.
+TEST(Entity, TreeHoldsTheCharacters) {
+  EXPECT_EQ(inlines("![a&lt;&#x1F600;](/i \"&amp;\")"), "T'' Img(/i|'&')[T'a<\xF0\x9F\x98\x80']");
+  EXPECT_EQ(inlines("[a](/i \"t&t\")"), "T'' Link(/i|'t&t')[T'a']");
 }
 
 TEST(UnescapeText, RemovesBackslashes) {
