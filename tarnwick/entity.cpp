@@ -5,7 +5,6 @@
 #include <array>
 #include <string>
 
-#include "bytewise/ascii.h"
 #include "charref/charref.h"
 
 namespace tarnwick {
@@ -33,14 +32,9 @@ bool decodeWhole(std::string& out, std::string_view ref) {
 
 }  // namespace
 
-std::size_t entityLength(std::string_view t) {
-  std::size_t e = t.size() >= 2 && t[1] == '#' ? 2 : 1;
-  while (e < t.size() && bytewise::IsAlnum(t[e]))
-    ++e;
-  return e < t.size() && t[e] == ';' ? e + 1 : 0;
-}
-
 std::string_view entityText(Markdown& p, std::string_view ref) {
+  // The most common reference by far, answered without a search of the table.
+  if (ref == "&amp;") return {&kAscii['&'], 1};
   // A decoding is at most a few bytes, which the string holds without the heap.
   std::string decoded;
   if (!decodeWhole(decoded, ref)) return ref;

@@ -7,13 +7,19 @@
 #include <cstddef>
 #include <string_view>
 
+#include "bytewise/ascii.h"
 #include "tarnwick/parser.h"
 
 namespace tarnwick {
 
 // The length of the reference at the start of `t` ("&", an optional "#", ASCII letters and
-// digits, then ";"), or 0 when none starts there.
-std::size_t entityLength(std::string_view t);
+// digits, then ";"), or 0 when none starts there. Inline: the scanner asks at every "&".
+inline std::size_t entityLength(std::string_view t) {
+  std::size_t e = t.size() >= 2 && t[1] == '#' ? 2 : 1;
+  while (e < t.size() && bytewise::IsAlnum(t[e]))
+    ++e;
+  return e < t.size() && t[e] == ';' ? e + 1 : 0;
+}
 
 // What the reference `ref` (all of an entityLength match) stands for: the UTF-8 of its
 // character when it names one (a name of HTML's table, or a decimal or hexadecimal code point,
