@@ -281,6 +281,13 @@ def entity_long_name(n):
     return '[%s](/%s)\n\n<p title="%s">%s</p>\n' % (name, name, name, name)
 
 
+@family("linear (2 nodes per reference)",
+        "runs of character references of every form in text, link text, a title and alt text")
+def entity_runs(n):
+    run = times("&copy;&lt;&#169;&#x1F600;&#0;&foo;&#12a;&copyx;&amp ", n, 1 / 4)
+    return '%s\n\n[%s](/u "%s") ![%s](/i)\n' % (run, run, run, run)
+
+
 @family("linear", "the HTML tokenizer on broken markup inside one HTML block")
 def raw_html_soup(n):
     # Each line closes what it opens, so that the tokenizer meets every kind of break on every
