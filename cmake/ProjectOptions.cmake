@@ -33,8 +33,19 @@ function(pw_add_library name)
     $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}>
     $<BUILD_INTERFACE:${CMAKE_BINARY_DIR}/include>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-  target_link_libraries(${name} PRIVATE pw_options)
+  # The project's warnings and flags stay out of the exported targets.
+  target_link_libraries(${name} PRIVATE $<BUILD_INTERFACE:pw_options>)
   target_compile_features(${name} PUBLIC cxx_std_20)
+endfunction()
+
+# pw_link_outside_library(name LIBRARY) : the outside library (a Debian package's, by its link
+# name) that library `name` links privately, as the installed package names it. A static archive
+# records no dependencies, so its users link the outside library too; a shared library records it
+# itself. In the build tree the outside library comes through its imported target.
+function(pw_link_outside_library name library)
+  if(NOT BUILD_SHARED_LIBS)
+    target_link_libraries(${name} INTERFACE $<INSTALL_INTERFACE:${library}>)
+  endif()
 endfunction()
 
 # pw_public_headers(name HEADERS...) : the headers of library `name` that a caller includes,
