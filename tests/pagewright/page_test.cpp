@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "pagewright/page.h"
 #include "scourwell/pattern.h"
 #include "scourwell/policies.h"
@@ -100,7 +102,9 @@ TEST(Page, EqualsTheTwoStagePageOnTheEndToEndCases) {
 }
 
 TEST(Page, EqualsTheTwoStagePageOnTheAdversarialFamilies) {
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "page-families";
+  // A folder of this process's own: test runs of other builds may be running beside this one.
+  const std::filesystem::path dir =
+      std::filesystem::path(testing::TempDir()) / ("page-families-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   writeFamilies(dir, "1000, 100000");
