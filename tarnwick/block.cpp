@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bytewise/ascii.h"
+#include "tarnwick/deflist.h"
 
 namespace tarnwick {
 
@@ -293,6 +294,11 @@ std::size_t paragraph(Markdown& p, std::string_view data) {
         Node* h = p.addBlock(NodeType::Heading, text);
         h->SetLevel(level);
         return skipUntilChar(data, i, '\n');
+      }
+      // The line before a definition marker is a term.
+      if (rest[0] == ':' && (p.extensions & ExtDefinitionLists) != 0 && dliPrefix(rest) > 0) {
+        renderParagraph(p, data.substr(0, prev));
+        return prev + definitionList(p, data.substr(prev));
       }
     }
     if (isPrefixHeading(p, rest) || isHRule(rest)) {

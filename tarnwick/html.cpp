@@ -16,6 +16,9 @@ constexpr std::string_view blockquoteTag = "<blockquote>", blockquoteCloseTag = 
 constexpr std::string_view ulTag = "<ul", ulCloseTag = "</ul>";
 constexpr std::string_view olTag = "<ol", olCloseTag = "</ol>";
 constexpr std::string_view liTag = "<li>", liCloseTag = "</li>";
+constexpr std::string_view dlTag = "<dl", dlCloseTag = "</dl>";
+constexpr std::string_view dtTag = "<dt>", dtCloseTag = "</dt>";
+constexpr std::string_view ddTag = "<dd>", ddCloseTag = "</dd>";
 constexpr std::array<std::string_view, 6> hTags = {"<h1", "<h2", "<h3", "<h4", "<h5", "<h6"};
 constexpr std::array<std::string_view, 6> hCloseTags = {"</h1>", "</h2>", "</h3>",
                                                         "</h4>", "</h5>", "</h6>"};
@@ -28,7 +31,7 @@ constexpr std::string_view aTag = "<a", aCloseTag = "</a>";
 constexpr std::string_view codeTag = "<code", codeCloseTag = "</code>";
 constexpr std::string_view inlineCodeTag = "<code>";
 constexpr std::string_view preTag = "<pre>", preCloseTag = "</pre>";
-constexpr std::string_view nlBytes = "\n", spaceBytes = " ", gtBytes = ">";
+constexpr std::string_view spaceBytes = " ", gtBytes = ">";
 constexpr std::string_view quoteBytes = "\"";
 constexpr std::string_view hrefAttr = "href=\"", titleAttr = "title=\"";
 constexpr std::string_view classLanguageAttr = "class=\"language-";
@@ -61,6 +64,16 @@ bool isBlockBefore(const Node* prev) {
     default:
       return false;
   }
+}
+
+// The tags of a list by its bits.
+std::string_view listTag(ListType flags) {
+  if ((flags & ListDefinition) != 0) return dlTag;
+  return (flags & ListOrdered) != 0 ? olTag : ulTag;
+}
+std::string_view listCloseTag(ListType flags) {
+  if ((flags & ListDefinition) != 0) return dlCloseTag;
+  return (flags & ListOrdered) != 0 ? olCloseTag : ulCloseTag;
 }
 
 // A paragraph directly inside an item of a tight list is written without its tags.
@@ -106,10 +119,6 @@ void HTMLRenderer::out(std::string& w, std::string_view s) {
   lastOutputLen = static_cast<std::int64_t>(s.size());
 }
 
-void HTMLRenderer::cr(std::string& w) {
-  if (lastOutputLen > 0) out(w, nlBytes);
-}
-
 void HTMLRenderer::tag(std::string& w, std::string_view name, const TagAttrs& attrs) {
   w.append(name);
   for (const TagAttr& attr : attrs.view()) {
@@ -131,7 +140,6 @@ void HTMLRenderer::RenderHeader(std::string&, Node*) {}
 void HTMLRenderer::RenderFooter(std::string&, Node*) {}
 
 void HTMLRenderer::renderList(std::string& w, Node* node, bool entering) {
-  bool ordered = (node->ListFlags() & ListOrdered) != 0;
   const Node* parent = node->Parent;
   if (entering) {
     cr(w);
@@ -139,11 +147,13 @@ void HTMLRenderer::renderList(std::string& w, Node* node, bool entering) {
         parent->Parent->Tight()) {
       cr(w);
     }
-    tag(w, ordered ? olTag : ulTag);
+    tag(w, listTag(node->ListFlags()));
     cr(w);
+    if ((node->ListFlags() & ListDefinition) != 0) ++specialListsOpen;
     return;
   }
-  out(w, ordered ? olCloseTag : ulCloseTag);
+  out(w, listCloseTag(node->ListFlags()));
+  if ((node->ListFlags() & ListDefinition) != 0) --specialListsOpen;
   if (isType(parent, NodeType::Item) && node->Next != nullptr) cr(w);
   if (isType(parent, NodeType::Document) || isType(parent, NodeType::BlockQuote)) cr(w);
 }
@@ -160,6 +170,23 @@ void HTMLRenderer::renderItem(std::string& w, Node* node, bool entering) {
   }
   out(w, liCloseTag);
   cr(w);
+}
+
+bool HTMLRenderer::renderSpecialItem(std::string& w, Node* node, bool entering) {
+  if (node->Parent->IsFootnotesList()) {
+    renderFootnoteItem(w, node, entering);
+    return true;
+  }
+  const ListType flags = node->ListFlags();
+  if ((flags & ListDefinition) == 0) return false;
+  const bool term = (flags & ListTerm) != 0;
+  if (entering) {
+    out(w, term ? dtTag : ddTag);
+    return true;
+  }
+  out(w, term ? dtCloseTag : ddCloseTag);
+  cr(w);
+  return true;
 }
 
 void HTMLRenderer::renderParagraph(std::string& w, Node* node, bool entering) {
@@ -251,9 +278,8 @@ WalkStatus HTMLRenderer::RenderNode(std::string& w, Node* node, bool entering) {
       }
       break;
     case NodeType::Item:
-      if (footnotesOpen && node->Parent->IsFootnotesList()) {
-        renderFootnoteItem(w, node, entering);
-      } else {
+      // Items of footnote and definition lists are told apart only while such a list is open.
+      if (specialListsOpen == 0 || !renderSpecialItem(w, node, entering)) {
         renderItem(w, node, entering);
       }
       break;

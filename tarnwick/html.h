@@ -92,12 +92,18 @@ class HTMLRenderer : public Renderer, public HTMLRendererParameters {
 
  private:
   void out(std::string& w, std::string_view s);
-  void cr(std::string& w);
+  // Here, so that the many calls of the renderer's parts are made without a call.
+  static constexpr std::string_view nlBytes = "\n";
+  void cr(std::string& w) {
+    if (lastOutputLen > 0) out(w, nlBytes);
+  }
   void tag(std::string& w, std::string_view name, const TagAttrs& attrs = {});
   void outHRTag(std::string& w);
 
   void renderList(std::string& w, Node* node, bool entering);
   void renderItem(std::string& w, Node* node, bool entering);
+  // Writes an item of a footnote or definition list; false for any other item.
+  bool renderSpecialItem(std::string& w, Node* node, bool entering);
   void renderParagraph(std::string& w, Node* node, bool entering);
   void renderHeading(std::string& w, Node* node, bool entering);
   void renderCodeBlock(std::string& w, Node* node);
@@ -112,7 +118,7 @@ class HTMLRenderer : public Renderer, public HTMLRendererParameters {
 
   std::int64_t lastOutputLen = 0;
   std::unordered_map<std::string, int> headingIDs;
-  bool footnotesOpen = false;         // the list of notes is being written
+  int specialListsOpen = 0;           // footnote and definition lists being written
   int footnoteItem = 0;               // the number of the note whose item is being written
   std::vector<int> footnoteRefsSeen;  // by note number: the references written so far
   SPRenderer sr;

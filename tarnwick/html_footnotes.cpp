@@ -73,7 +73,7 @@ void HTMLRenderer::renderFootnotesList(std::string& w, Node*, bool entering) {
     cr(w);
     tag(w, olTag);
     cr(w);
-    footnotesOpen = true;
+    ++specialListsOpen;
     footnoteItem = 0;
     return;
   }
@@ -82,7 +82,7 @@ void HTMLRenderer::renderFootnotesList(std::string& w, Node*, bool entering) {
   cr(w);
   out(w, footnotesCloseDivBytes);
   cr(w);
-  footnotesOpen = false;
+  --specialListsOpen;
   footnoteItem = 0;
 }
 

@@ -9,33 +9,13 @@
 #include "scourwell/policies.h"
 #include "tarnwick/html.h"
 #include "tarnwick/parser.h"
+#include "tests/tarnwick/both_ways.h"
 
 namespace tarnwick {
 namespace {
 
-// Hands every call to an HTML renderer; not being one, it makes Run walk the whole tree.
-class Forwarding : public Renderer {
- public:
-  explicit Forwarding(std::shared_ptr<HTMLRenderer> r) : r_(std::move(r)) {}
-  void RenderHeader(std::string& w, Node* n) override { r_->RenderHeader(w, n); }
-  void RenderFooter(std::string& w, Node* n) override { r_->RenderFooter(w, n); }
-  WalkStatus RenderNode(std::string& w, Node* n, bool entering) override {
-    return r_->RenderNode(w, n, entering);
-  }
-
- private:
-  std::shared_ptr<HTMLRenderer> r_;
-};
-
-std::string render(std::string_view md, HTMLRendererParameters params = {},
-                   Extensions ext = ExtFootnotes) {
-  const std::string streamed =
-      Run(md, {WithExtensions(ext), WithRenderer(NewHTMLRenderer(params))});
-  const std::string whole = Run(
-      md,
-      {WithExtensions(ext), WithRenderer(std::make_shared<Forwarding>(NewHTMLRenderer(params)))});
-  EXPECT_EQ(streamed, whole) << md;
-  return streamed;
+std::string render(std::string_view md, const HTMLRendererParameters& params = {}) {
+  return RenderBothWays(md, ExtFootnotes, params);
 }
 
 // The list of notes for `items` (each "<li ...>...</li>"), as the renderer writes it.

@@ -258,6 +258,20 @@ def footnote_long_text(n):
     return "a[^1][^2]\n\n[^1]: first\n" + body + "\n[^2]: second\n" + blanks + "    end\n"
 
 
+# Definition lists (with the feature on; without it, paragraphs).
+
+
+@family("linear", "definition lists: many terms and definitions, loose, with lazy lines")
+def many_definitions(n):
+    return times("Term *one*\n: first definition\nlazy line\n\n: second, loose\n\n", n)
+
+
+@family("linear", "definition lists nested in definitions, past the nesting limit, again and again")
+def nested_definition_lists(n):
+    nest = "".join("    " * d + "T%d\n" % d + "    " * d + ": d\n" for d in range(20))
+    return times(nest + "\n", n)
+
+
 # The sanitiser's side.
 
 
