@@ -35,6 +35,7 @@ constexpr std::string_view spaceBytes = " ", gtBytes = ">";
 constexpr std::string_view quoteBytes = "\"";
 constexpr std::string_view hrefAttr = "href=\"", titleAttr = "title=\"";
 constexpr std::string_view classLanguageAttr = "class=\"language-";
+constexpr std::string_view classAttr = "class=\"";
 
 // The language of a code block is written as it stands.
 void writeUnescaped(std::string& w, std::string_view s) {
@@ -209,7 +210,9 @@ void HTMLRenderer::renderHeading(std::string& w, Node* node, bool entering) {
   std::size_t i = headingIndex(node->Level());
   if (entering) {
     cr(w);
-    tag(w, hTags[i]);
+    TagAttrs attrs;
+    if (node->IsTitleblock()) attrs.push_back({classAttr, "title", writeUnescaped});
+    tag(w, hTags[i], attrs);
     return;
   }
   out(w, hCloseTags[i]);

@@ -7,6 +7,7 @@
 #include "tarnwick/html.h"
 #include "tarnwick/inline.h"
 #include "tarnwick/parser.h"
+#include "tarnwick/titleblock.h"
 
 namespace tarnwick {
 
@@ -507,6 +508,12 @@ Node* Markdown::Parse(std::string_view input) {
 
 Node* Markdown::parseBlocks(std::string_view input) {
   refs.prepare(input);
+  if ((extensions & ExtTitleBlock) != 0) {
+    const std::size_t title = titleBlock(*this, input);
+    // Written at once: the rest may hold no block after which the blocks so far are written.
+    if (title > 0 && blockSink != nullptr && streamedNesting == 1) blockSink->blocksDone();
+    input.remove_prefix(title);
+  }
   block(input);
   tip = nullptr;  // every block is closed
   return doc;
