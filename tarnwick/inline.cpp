@@ -12,6 +12,7 @@
 #include "tarnwick/block.h"
 #include "tarnwick/entity.h"
 #include "tarnwick/footnotes.h"
+#include "tarnwick/inlineext.h"
 #include "tarnwick/scans.h"
 
 namespace tarnwick {
@@ -98,15 +99,22 @@ InlineResult maybeLineBreak(Markdown& p, std::string_view data, std::size_t offs
   return {k + 1, p.tree.NewNode(NodeType::Hardbreak)};
 }
 
-InlineResult lineBreak(Markdown&, std::string_view, std::size_t) {
-  // Every line feed a hard break is an optional feature this engine does not implement.
-  return {};
+InlineResult lineBreak(Markdown& p, std::string_view data, std::size_t offset) {
+  // Under ExtNewlineBreaks every line feed with text after it is a hard break; the final one
+  // of the text is dropped as ever.
+  if ((p.extensions & ExtNewlineBreaks) == 0 || offset + 1 >= data.size()) return {};
+  return {1, p.tree.NewNode(NodeType::Hardbreak)};
 }
 
 InlineResult escape(Markdown& p, std::string_view data, std::size_t offset) {
   std::string_view t = data.substr(offset);
   if (t.size() < 2) return {2, nullptr};  // a final backslash is dropped
-  if (escapeChars.find(t[1]) == std::string_view::npos) return {};
+  if (escapeChars.find(t[1]) == std::string_view::npos) {
+    if (t[1] == '\n' && (p.extensions & ExtBackslashBreaks) != 0) {
+      return {2, p.tree.NewNode(NodeType::Hardbreak)};
+    }
+    return {};
+  }
   return {2, newText(p, t.substr(1, 1))};
 }
 
@@ -144,7 +152,7 @@ InlineResult helperEmphasis(Markdown& p, std::string_view u, char c) {
   if (found == 0) return {};
   const std::size_t q = from + found;
   if (q + 1 < u.size() && u[q + 1] == c) return {};  // the candidate starts a longer run
-  if (isSpace(u[q - 1])) return {};
+  if (isSpace(u[q - 1]) || closesInsideWord(p, u, q + 1)) return {};
   Node* emph = p.tree.NewNode(NodeType::Emph);
   parseInline(p, emph, u.substr(0, q));
   return {q + 1, emph};
@@ -152,7 +160,7 @@ InlineResult helperEmphasis(Markdown& p, std::string_view u, char c) {
 
 InlineResult helperDoubleEmphasis(Markdown& p, std::string_view u, char c) {
   const std::size_t q = Scans(p, u).doubleCloser(c);
-  if (q >= u.size()) return {};
+  if (q >= u.size() || closesInsideWord(p, u, q + 2)) return {};
   Node* strong = p.tree.NewNode(NodeType::Strong);
   parseInline(p, strong, u.substr(0, q));
   return {q + 2, strong};
@@ -163,6 +171,7 @@ InlineResult helperTripleEmphasis(Markdown& p, std::string_view t, std::size_t o
   const std::size_t q = Scans(p, u).emphasisCloser(0, c);
   if (q == 0 || isSpace(u[q - 1])) return {};
   if (q + 2 < u.size() && u[q + 1] == c && u[q + 2] == c) {
+    if (closesInsideWord(p, u, q + 3)) return {};
     Node* strong = p.tree.NewNode(NodeType::Strong);
     Node* emph = p.tree.NewNode(NodeType::Emph);
     strong->AppendChild(emph);
@@ -185,6 +194,7 @@ InlineResult emphasis(Markdown& p, std::string_view data, std::size_t offset) {
   std::string_view t = data.substr(offset);
   const char c = t[0];
   const std::size_t n = t.size();
+  if (opensInsideWord(p, data, offset)) return {};
   auto opened = [](InlineResult r, std::size_t delims) {
     return r.consumed == 0 ? InlineResult{} : InlineResult{r.consumed + delims, r.node};
   };

@@ -6,6 +6,7 @@
 #include "tarnwick/footnotes.h"
 #include "tarnwick/html.h"
 #include "tarnwick/inline.h"
+#include "tarnwick/inlineext.h"
 #include "tarnwick/parser.h"
 #include "tarnwick/titleblock.h"
 
@@ -28,9 +29,8 @@ Option WithNoExtensions() {
 
 namespace {
 
-// The core handler table. Optional inline features are not implemented, so the extension set
-// does not change it. Built at compile time, it sits in the binary's read-only data: no parser
-// fills or copies it.
+// The core handler table, which the optional inline features extend (inlineext.h). Built at
+// compile time, it sits in the binary's read-only data: no parser fills or copies it.
 constexpr std::array<inlineParser, 256> coreInlineHandlers() {
   std::array<inlineParser, 256> t{};
   t[' '] = maybeLineBreak;
@@ -491,7 +491,7 @@ std::unique_ptr<Markdown> New(const std::vector<Option>& opts) {
   p->insideLink = false;
   p->doc = p->tree.NewNode(NodeType::Document);
   p->tip = p->doc;
-  p->inlineCallback = kCoreInlineHandlers.data();
+  p->inlineCallback = inlineHandlersFor(kCoreInlineHandlers, p->extensions);
   return p;
 }
 

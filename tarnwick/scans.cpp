@@ -39,6 +39,7 @@ void ScanRecords<P>::forget() {
   backticks.clear();
   stars.clear();
   underscores.clear();
+  tildes.clear();
   labels.clear();
 }
 
@@ -52,6 +53,7 @@ void ScanRecords<P>::release(std::size_t floor, std::size_t minimum) {
   angle.release(floor, minimum);
   stars.release(floor, minimum);
   underscores.release(floor, minimum);
+  tildes.release(floor, minimum);
   labels.release(floor, minimum);
 }
 
@@ -316,7 +318,7 @@ namespace {
 
 template <class P>
 EmphasisRecords<P>& emphasisRecords(ScanRecords<P>& r, char c) {
-  return c == '*' ? r.stars : r.underscores;
+  return c == '*' ? r.stars : c == '_' ? r.underscores : r.tildes;
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ struct ScanRecords {
   SkipRecord<P> destination, title, angle;
   BracketRecord<P> brackets;
   BacktickRecord<P> backticks;
-  EmphasisRecords<P> stars, underscores;
+  EmphasisRecords<P> stars, underscores, tildes;
   LabelText<P> labels;
 
   // Forgets this paragraph's records, keeping their storage.

@@ -1,0 +1,251 @@
+// The optional inline features: strikethrough, bare addresses as links, and the test that
+// keeps emphasis out of words.
+#include "tarnwick/inlineext.h"
+
+#include <string>
+
+#include "tarnwick/inline.h"
+#include "tarnwick/scans.h"
+
+namespace tarnwick {
+
+namespace {
+
+using bytewise::IsAlnum;
+using detail::isSpace;
+using detail::Scans;
+
+constexpr bool isAsciiPunct(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (b >= 0x21 && b <= 0x2F) || (b >= 0x3A && b <= 0x40) || (b >= 0x5B && b <= 0x60) ||
+         (b >= 0x7B && b <= 0x7E);
+}
+
+// A byte of a word: neither white space nor ASCII punctuation. Bytes of other scripts count,
+// so emphasis stays out of words written in any of them.
+constexpr bool isWordByte(char c) {
+  return !isSpace(c) && !isAsciiPunct(c);
+}
+
+std::array<inlineParser, 256> extendedTable(const std::array<inlineParser, 256>& core,
+                                            Extensions e) {
+  std::array<inlineParser, 256> t = core;
+  if ((e & ExtStrikethrough) != 0) t['~'] = strikethrough;
+  if ((e & ExtBareLinks) != 0) {
+    for (int c = 0; c < 256; ++c) {
+      if (IsAlnum(static_cast<char>(c))) t[c] = maybeAutoLink;
+    }
+  }
+  return t;
+}
+
+}  // namespace
+
+const inlineParser* inlineHandlersFor(const std::array<inlineParser, 256>& core, Extensions e) {
+  const Extensions bits = e & (ExtStrikethrough | ExtBareLinks);
+  if (bits == 0) return core.data();
+  static const std::array<inlineParser, 256> strike = extendedTable(core, ExtStrikethrough);
+  static const std::array<inlineParser, 256> links = extendedTable(core, ExtBareLinks);
+  static const std::array<inlineParser, 256> both = extendedTable(core, bits);
+  if (bits == ExtStrikethrough) return strike.data();
+  if (bits == ExtBareLinks) return links.data();
+  return both.data();
+}
+
+bool opensInsideWord(const Markdown& p, std::string_view data, std::size_t offset) {
+  return (p.extensions & ExtNoIntraWordEmphasis) != 0 && offset > 0 && isWordByte(data[offset - 1]);
+}
+
+bool closesInsideWord(const Markdown& p, std::string_view data, std::size_t end) {
+  return (p.extensions & ExtNoIntraWordEmphasis) != 0 && end < data.size() && isWordByte(data[end]);
+}
+
+// --- Strikethrough ---
+
+InlineResult strikethrough(Markdown& p, std::string_view data, std::size_t offset) {
+  // The run is judged at its first tilde: a run of three or more strikes nothing, and neither
+  // does any tilde inside it.
+  if (offset > 0 && data[offset - 1] == '~') return {};
+  std::string_view t = data.substr(offset);
+  std::size_t n = 0;
+  while (n < t.size() && n < 3 && t[n] == '~')
+    ++n;
+  if (n > 2 || n >= t.size() || isSpace(t[n])) return {};
+  if (opensInsideWord(p, data, offset)) return {};
+  std::string_view u = t.substr(n);
+  std::size_t q = 0;
+  if (n == 1) {
+    q = Scans(p, u).emphasisCloser(0, '~');
+    if (q == 0 || (q + 1 < u.size() && u[q + 1] == '~') || isSpace(u[q - 1])) return {};
+  } else {
+    q = Scans(p, u).doubleCloser('~');
+    if (q >= u.size() || (q + 2 < u.size() && u[q + 2] == '~')) return {};
+  }
+  if (closesInsideWord(p, u, q + n)) return {};
+  Node* del = p.tree.NewNode(NodeType::Del);
+  parseInline(p, del, u.substr(0, q));
+  return {n + q + n, del};
+}
+
+// --- Bare addresses ---
+
+namespace {
+
+bool startsWithNoCase(std::string_view t, std::string_view prefix) {
+  if (t.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (bytewise::ToLower(t[i]) != prefix[i]) return false;
+  }
+  return true;
+}
+
+constexpr bool isNonAscii(char c) {
+  return static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The end of the domain that starts at i: segments of letters, digits, "_", "-" and bytes of
+// other scripts, separated by "."; i itself when there is none. An underscore in either of the
+// last two segments, or no period where one is needed, makes it no domain.
+std::size_t domainEnd(std::string_view t, std::size_t i, bool needPeriod) {
+  if (i >= t.size() || !(IsAlnum(t[i]) || isNonAscii(t[i]))) return i;
+  std::size_t j = i;
+  bool periods = false;
+  bool lastUnderscore = false, beforeUnderscore = false;
+  for (; j < t.size(); ++j) {
+    const char c = t[j];
+    if (c == '.') {
+      beforeUnderscore = lastUnderscore;
+      lastUnderscore = false;
+      periods = true;
+    } else if (c == '_') {
+      lastUnderscore = true;
+    } else if (!(IsAlnum(c) || c == '-' || isNonAscii(c))) {
+      break;
+    }
+  }
+  if (lastUnderscore || beforeUnderscore || (needPeriod && !periods)) return i;
+  return j;
+}
+
+// Drops the bytes that end a sentence rather than the address from the end of t[0, end):
+// trailing punctuation and quotes, a ")" without its "(", and what looks like a character
+// reference. The parentheses are counted once, so a long run of ")" is dropped in one pass.
+std::size_t trimAddressEnd(std::string_view t, std::size_t end) {
+  std::size_t opening = 0, closing = 0;
+  for (std::size_t i = 0; i < end; ++i) {
+    opening += t[i] == '(';
+    closing += t[i] == ')';
+  }
+  while (end > 0) {
+    const char c = t[end - 1];
+    if (std::string_view("?!.,:*_~'\"").find(c) != std::string_view::npos) {
+      --end;
+    } else if (c == ';') {
+      std::size_t b = end - 1;
+      while (b > 0 && IsAlnum(t[b - 1]))
+        --b;
+      end = b > 0 && b < end - 1 && t[b - 1] == '&' ? b - 1 : end - 1;
+    } else if (c == ')' && closing > opening) {
+      --closing;
+      --end;
+    } else {
+      break;
+    }
+  }
+  return end;
+}
+
+// A web address at the start of t: its length, or 0.
+std::size_t webAddress(std::string_view t) {
+  std::size_t hostAt = 0;
+  bool www = false;
+  for (std::string_view scheme : {"http://", "https://", "ftp://"}) {
+    if (startsWithNoCase(t, scheme)) hostAt = scheme.size();
+  }
+  if (hostAt == 0 && t.starts_with("www.")) {
+    www = true;
+  } else if (hostAt == 0) {
+    return 0;
+  }
+  const std::size_t host = domainEnd(t, hostAt, www);
+  if (host == hostAt) return 0;
+  std::size_t end = host;
+  while (end < t.size() && !isSpace(t[end]) && t[end] != '<')
+    ++end;
+  end = trimAddressEnd(t, end);
+  return end > (www ? 4 : hostAt) ? end : 0;
+}
+
+constexpr bool isLocalByte(char c) {
+  return IsAlnum(c) || c == '.' || c == '-' || c == '_' || c == '+';
+}
+
+// An e-mail address at the start of t: its length, or 0. The part after the "@" needs a period
+// followed by a letter or digit, and may not end in "-" or "_"; final periods are dropped.
+std::size_t emailAddress(std::string_view t) {
+  std::size_t at = 0;
+  while (at < t.size() && isLocalByte(t[at]))
+    ++at;
+  if (at == 0 || at >= t.size() || t[at] != '@') return 0;
+  std::size_t end = at + 1;
+  bool period = false;
+  for (; end < t.size(); ++end) {
+    const char c = t[end];
+    if (c == '.' && end + 1 < t.size() && IsAlnum(t[end + 1])) {
+      period = true;
+    } else if (c == '@') {
+      return 0;
+    } else if (!(IsAlnum(c) || c == '-' || c == '_' || c == '.')) {
+      break;
+    }
+  }
+  while (end > at + 1 && t[end - 1] == '.')
+    --end;
+  if (!period || end == at + 1 || t[end - 1] == '-' || t[end - 1] == '_') return 0;
+  return end;
+}
+
+}  // namespace
+
+BareLink bareLinkAt(std::string_view t, bool linkStart, bool emailStart) {
+  if (linkStart) {
+    if (const std::size_t n = webAddress(t); n > 0) {
+      return {n, t.starts_with("www.") ? std::string_view("http://") : std::string_view()};
+    }
+  }
+  if (emailStart) {
+    if (const std::size_t n = emailAddress(t); n > 0) return {n, "mailto:"};
+  }
+  return {};
+}
+
+InlineResult maybeAutoLink(Markdown& p, std::string_view data, std::size_t offset) {
+  // Link text holds no links, and a link or code span that starts earlier has already taken its
+  // bytes, so only the text around constructs is looked at.
+  if (p.insideLink) return {};
+  const char before = offset > 0 ? data[offset - 1] : ' ';
+  // A web address starts a word: after white space or punctuation, not after a letter or digit
+  // of any script.
+  const bool linkStart = !IsAlnum(before) && !isNonAscii(before);
+  // An address's part before the "@" is taken whole, from its first byte on.
+  const bool emailStart = !isLocalByte(before);
+  if (!linkStart && !emailStart) return {};
+  std::string_view t = data.substr(offset);
+  const BareLink found = bareLinkAt(t, linkStart, emailStart);
+  if (found.length == 0) return {};
+  std::string_view text = t.substr(0, found.length);
+  Node* n = p.tree.NewNode(NodeType::Link);
+  if (found.prefix.empty()) {
+    n->SetDestination(text);
+  } else {
+    std::string destination(found.prefix);
+    destination.append(text);
+    n->SetDestination(p.tree.Keep(std::move(destination)));
+  }
+  Node* literal = p.tree.NewNode(NodeType::Text);
+  literal->Literal = text;
+  n->AppendChild(literal);
+  return {found.length, n};
+}
+
+}  // namespace tarnwick

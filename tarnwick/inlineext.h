@@ -1,0 +1,41 @@
+// The optional inline features: strikethrough with tildes, bare web and e-mail addresses as
+// links, and the no-intra-word-emphasis rule the emphasis handlers consult. Each is switched on
+// by its extension bit; with none set, the parser uses the core handler table alone.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "tarnwick/parser.h"
+
+namespace tarnwick {
+
+// The handler table for the extension set `e`: the core table `core` with "~" given to
+// strikethrough (ExtStrikethrough) and the ASCII letters and digits to maybeAutoLink
+// (ExtBareLinks). Returns `core` itself when neither bit is set. The tables are built once.
+const inlineParser* inlineHandlersFor(const std::array<inlineParser, 256>& core, Extensions e);
+
+// At "~": one or two tildes around text, as a Del node.
+InlineResult strikethrough(Markdown& p, std::string_view data, std::size_t offset);
+
+// At a letter or digit: a web address starting "www.", "http://", "https://" or "ftp://" at a
+// word's start, or an e-mail address, as a Link.
+InlineResult maybeAutoLink(Markdown& p, std::string_view data, std::size_t offset);
+
+// Under ExtNoIntraWordEmphasis, whether a delimiter run that starts at `offset` in `data`
+// stands inside a word (so it opens nothing), or one that ends right before `end` does (so it
+// closes nothing). Always false with the bit clear.
+bool opensInsideWord(const Markdown& p, std::string_view data, std::size_t offset);
+bool closesInsideWord(const Markdown& p, std::string_view data, std::size_t end);
+
+// The byte length of the bare address at the start of `t`, and the prefix its destination
+// needs ("http://" for a "www." address, "mailto:" for an e-mail address); 0 when none starts
+// there. `linkStart` says whether `t` starts where a web address may start.
+struct BareLink {
+  std::size_t length = 0;
+  std::string_view prefix;
+};
+BareLink bareLinkAt(std::string_view t, bool linkStart, bool emailStart);
+
+}  // namespace tarnwick
