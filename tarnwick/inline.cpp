@@ -109,12 +109,7 @@ InlineResult lineBreak(Markdown& p, std::string_view data, std::size_t offset) {
 InlineResult escape(Markdown& p, std::string_view data, std::size_t offset) {
   std::string_view t = data.substr(offset);
   if (t.size() < 2) return {2, nullptr};  // a final backslash is dropped
-  if (escapeChars.find(t[1]) == std::string_view::npos) {
-    if (t[1] == '\n' && (p.extensions & ExtBackslashBreaks) != 0) {
-      return {2, p.tree.NewNode(NodeType::Hardbreak)};
-    }
-    return {};
-  }
+  if (escapeChars.find(t[1]) == std::string_view::npos) return backslashBreak(p, t);
   return {2, newText(p, t.substr(1, 1))};
 }
 
@@ -194,7 +189,6 @@ InlineResult emphasis(Markdown& p, std::string_view data, std::size_t offset) {
   std::string_view t = data.substr(offset);
   const char c = t[0];
   const std::size_t n = t.size();
-  if (opensInsideWord(p, data, offset)) return {};
   auto opened = [](InlineResult r, std::size_t delims) {
     return r.consumed == 0 ? InlineResult{} : InlineResult{r.consumed + delims, r.node};
   };

@@ -21,12 +21,6 @@ constexpr bool isAsciiPunct(char c) {
          (b >= 0x7B && b <= 0x7E);
 }
 
-// A byte of a word: neither white space nor ASCII punctuation. Bytes of other scripts count,
-// so emphasis stays out of words written in any of them.
-constexpr bool isWordByte(char c) {
-  return !isSpace(c) && !isAsciiPunct(c);
-}
-
 std::array<inlineParser, 256> extendedTable(const std::array<inlineParser, 256>& core,
                                             Extensions e) {
   std::array<inlineParser, 256> t = core;
@@ -36,28 +30,59 @@ std::array<inlineParser, 256> extendedTable(const std::array<inlineParser, 256>&
       if (IsAlnum(static_cast<char>(c))) t[c] = maybeAutoLink;
     }
   }
+  if ((e & ExtNewlineBreaks) != 0) t['\n'] = lineBreak;
+  if ((e & ExtNoIntraWordEmphasis) != 0) {
+    t['*'] = emphasisOutsideWords;
+    t['_'] = emphasisOutsideWords;
+  }
   return t;
+}
+
+// The features that change the table, one bit of a table's index each.
+constexpr std::array<Extensions, 4> kTableBits = {ExtStrikethrough, ExtBareLinks, ExtNewlineBreaks,
+                                                  ExtNoIntraWordEmphasis};
+
+constexpr std::size_t tableIndex(Extensions e) {
+  std::size_t index = 0;
+  for (std::size_t k = 0; k < kTableBits.size(); ++k) {
+    if ((e & kTableBits[k]) != 0) index |= std::size_t{1} << k;
+  }
+  return index;
 }
 
 }  // namespace
 
 const inlineParser* inlineHandlersFor(const std::array<inlineParser, 256>& core, Extensions e) {
-  const Extensions bits = e & (ExtStrikethrough | ExtBareLinks);
-  if (bits == 0) return core.data();
-  static const std::array<inlineParser, 256> strike = extendedTable(core, ExtStrikethrough);
-  static const std::array<inlineParser, 256> links = extendedTable(core, ExtBareLinks);
-  static const std::array<inlineParser, 256> both = extendedTable(core, bits);
-  if (bits == ExtStrikethrough) return strike.data();
-  if (bits == ExtBareLinks) return links.data();
-  return both.data();
+  if (tableIndex(e) == 0) return core.data();
+  using Table = std::array<inlineParser, 256>;
+  static const std::array<Table, 16> tables = [&core] {
+    std::array<Table, 16> all{};
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      Extensions bits = 0;
+      for (std::size_t k = 0; k < kTableBits.size(); ++k) {
+        if ((i & (std::size_t{1} << k)) != 0) bits |= kTableBits[k];
+      }
+      all[i] = extendedTable(core, bits);
+    }
+    return all;
+  }();
+  return tables[tableIndex(e)].data();
 }
 
-bool opensInsideWord(const Markdown& p, std::string_view data, std::size_t offset) {
-  return (p.extensions & ExtNoIntraWordEmphasis) != 0 && offset > 0 && isWordByte(data[offset - 1]);
+// A byte of a word: neither white space nor ASCII punctuation. Bytes of other scripts count,
+// so emphasis stays out of words written in any of them.
+bool isWordByte(char c) {
+  return !isSpace(c) && !isAsciiPunct(c);
 }
 
-bool closesInsideWord(const Markdown& p, std::string_view data, std::size_t end) {
-  return (p.extensions & ExtNoIntraWordEmphasis) != 0 && end < data.size() && isWordByte(data[end]);
+InlineResult emphasisOutsideWords(Markdown& p, std::string_view data, std::size_t offset) {
+  if (opensInsideWord(p, data, offset)) return {};
+  return emphasis(p, data, offset);
+}
+
+InlineResult backslashBreak(Markdown& p, std::string_view t) {
+  if (t[1] != '\n' || (p.extensions & ExtBackslashBreaks) == 0) return {};
+  return {2, p.tree.NewNode(NodeType::Hardbreak)};
 }
 
 // --- Strikethrough ---

@@ -12,9 +12,17 @@
 namespace tarnwick {
 
 // The handler table for the extension set `e`: the core table `core` with "~" given to
-// strikethrough (ExtStrikethrough) and the ASCII letters and digits to maybeAutoLink
-// (ExtBareLinks). Returns `core` itself when neither bit is set. The tables are built once.
+// strikethrough (ExtStrikethrough), the ASCII letters and digits to maybeAutoLink
+// (ExtBareLinks) and the line feed to lineBreak (ExtNewlineBreaks). Returns `core` itself when
+// none of the three bits is set. The tables are built once, when first asked for.
 const inlineParser* inlineHandlersFor(const std::array<inlineParser, 256>& core, Extensions e);
+
+// At "*" and "_" under ExtNoIntraWordEmphasis: nothing inside a word, else `emphasis`.
+InlineResult emphasisOutsideWords(Markdown& p, std::string_view data, std::size_t offset);
+
+// For `escape`, at a backslash before a byte it does not escape: under ExtBackslashBreaks, a
+// hard break when that byte is a line feed; else no construct.
+InlineResult backslashBreak(Markdown& p, std::string_view t);
 
 // At "~": one or two tildes around text, as a Del node.
 InlineResult strikethrough(Markdown& p, std::string_view data, std::size_t offset);
@@ -25,9 +33,15 @@ InlineResult maybeAutoLink(Markdown& p, std::string_view data, std::size_t offse
 
 // Under ExtNoIntraWordEmphasis, whether a delimiter run that starts at `offset` in `data`
 // stands inside a word (so it opens nothing), or one that ends right before `end` does (so it
-// closes nothing). Always false with the bit clear.
-bool opensInsideWord(const Markdown& p, std::string_view data, std::size_t offset);
-bool closesInsideWord(const Markdown& p, std::string_view data, std::size_t end);
+// closes nothing). Always false with the bit clear, which is tested here, in line, so the core
+// syntax pays one test per closing candidate.
+bool isWordByte(char c);
+inline bool opensInsideWord(const Markdown& p, std::string_view data, std::size_t offset) {
+  return (p.extensions & ExtNoIntraWordEmphasis) != 0 && offset > 0 && isWordByte(data[offset - 1]);
+}
+inline bool closesInsideWord(const Markdown& p, std::string_view data, std::size_t end) {
+  return (p.extensions & ExtNoIntraWordEmphasis) != 0 && end < data.size() && isWordByte(data[end]);
+}
 
 // The byte length of the bare address at the start of `t`, and the prefix its destination
 // needs ("http://" for a "www." address, "mailto:" for an e-mail address); 0 when none starts

@@ -30,14 +30,15 @@ Option WithNoExtensions() {
 namespace {
 
 // The core handler table, which the optional inline features extend (inlineext.h). Built at
-// compile time, it sits in the binary's read-only data: no parser fills or copies it.
+// compile time, it sits in the binary's read-only data: no parser fills or copies it. A line
+// feed has a handler only under ExtNewlineBreaks: without it, lineBreak finds nothing, and not
+// calling it at every line feed spares the scanner the call.
 constexpr std::array<inlineParser, 256> coreInlineHandlers() {
   std::array<inlineParser, 256> t{};
   t[' '] = maybeLineBreak;
   t['*'] = emphasis;
   t['_'] = emphasis;
   t['`'] = codeSpan;
-  t['\n'] = lineBreak;
   t['['] = link;
   t['<'] = leftAngle;
   t['\\'] = escape;

@@ -39,7 +39,7 @@ void ScanRecords<P>::forget() {
   backticks.clear();
   stars.clear();
   underscores.clear();
-  tildes.clear();
+  if (tildes) tildes->clear();
   labels.clear();
 }
 
@@ -53,7 +53,7 @@ void ScanRecords<P>::release(std::size_t floor, std::size_t minimum) {
   angle.release(floor, minimum);
   stars.release(floor, minimum);
   underscores.release(floor, minimum);
-  tildes.release(floor, minimum);
+  if (tildes) tildes->release(floor, minimum);
   labels.release(floor, minimum);
 }
 
@@ -317,8 +317,14 @@ std::size_t Scans::walk(ScanRecords<P>& records, EmphasisRecords<P>& w, std::siz
 namespace {
 
 template <class P>
+[[gnu::noinline]] EmphasisRecords<P>& tildeRecords(ScanRecords<P>& r) {
+  if (!r.tildes) r.tildes = std::make_unique<EmphasisRecords<P>>();
+  return *r.tildes;
+}
+
+template <class P>
 EmphasisRecords<P>& emphasisRecords(ScanRecords<P>& r, char c) {
-  return c == '*' ? r.stars : c == '_' ? r.underscores : r.tildes;
+  return c == '*' ? r.stars : c == '_' ? r.underscores : tildeRecords(r);
 }
 
 }  // namespace

@@ -150,7 +150,9 @@ struct ScanRecords {
   SkipRecord<P> destination, title, angle;
   BracketRecord<P> brackets;
   BacktickRecord<P> backticks;
-  EmphasisRecords<P> stars, underscores, tildes;
+  EmphasisRecords<P> stars, underscores;
+  // Made when strikethrough first asks, so that the core syntax does not clear them.
+  std::unique_ptr<EmphasisRecords<P>> tildes;
   LabelText<P> labels;
 
   // Forgets this paragraph's records, keeping their storage.
