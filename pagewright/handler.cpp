@@ -13,6 +13,7 @@
 #include "pagewright/io.h"
 #include "pagewright/logline.h"
 #include "pagewright/page.h"
+#include "pagewright/syntax.h"
 
 namespace {
 
@@ -22,11 +23,14 @@ int fail(std::string_view operation, int error) noexcept {
 }
 
 int run() {
+  const std::optional<tarnwick::Extensions> syntax = pagewright::SyntaxFromEnvironment();
+  if (!syntax) return 1;  // logged
   pagewright::Input input;
   if (const int error = pagewright::readAll(STDIN_FILENO, input); error != 0) {
     return fail("read standard input", error);
   }
-  const std::string page = pagewright::Page(input.view(), [&input] { input.release(); });
+  const std::string page = pagewright::Page(
+      input.view(), [&input] { input.release(); }, *syntax);
   if (const int error = pagewright::writeAll(STDOUT_FILENO, page); error != 0) {
     return fail("write standard output", error);
   }

@@ -3,6 +3,7 @@
 #include "pagewright/page.h"
 
 #include <optional>
+#include <vector>
 
 #include "scourwell/policies.h"
 #include "scourwell/sanitizer.h"
@@ -23,7 +24,8 @@ std::size_t pageRoom(std::size_t markdownSize) {
 
 }  // namespace
 
-std::string Page(std::string_view markdown, const std::function<void()>& doneWithInput) {
+std::string Page(std::string_view markdown, const std::function<void()>& doneWithInput,
+                 tarnwick::Extensions extensions) {
   // The policy and the sanitiser are made when the first piece of HTML comes, after the
   // engine's own first allocations.
   std::optional<scourwell::Policy> policy;
@@ -32,11 +34,12 @@ std::string Page(std::string_view markdown, const std::function<void()>& doneWit
     policy.emplace(scourwell::UGCPolicy());
     sanitizer.emplace(*policy, pageRoom(markdown.size()));
   };
-  std::string rest =
-      tarnwick::RunInPieces(markdown, {tarnwick::WithNoExtensions()}, [&](std::string_view piece) {
-        if (!sanitizer) start();
-        sanitizer->Feed(piece);
-      });
+  std::vector<tarnwick::Option> options = {tarnwick::WithNoExtensions()};
+  if (extensions != 0) options.push_back(tarnwick::WithExtensions(extensions));
+  std::string rest = tarnwick::RunInPieces(markdown, options, [&](std::string_view piece) {
+    if (!sanitizer) start();
+    sanitizer->Feed(piece);
+  });
   // All of a short document's HTML is in the rest: the input goes before the page is made.
   if (doneWithInput) doneWithInput();
   if (!sanitizer) start();

@@ -171,6 +171,40 @@ class Pagewright(unittest.TestCase, faults.FaultChecks):
         self.assertEqual((run.status, run.log), (0, b""))
         self.assertEqual(run.out, subprocess.run([BINARY], input=small, capture_output=True).stdout)
 
+    def test_unknown_syntax_setting(self):
+        # The setting comes from the host, so the word it does not know is named, unless it
+        # holds bytes that could break the line. No input is read and no page written.
+        cases = [
+            ("nope", 'unknown feature "nope"'),
+            ("default,Tables", 'unknown feature "Tables"'),
+            ("strikethrough,", "a feature name is empty or unreadable"),
+            ("bare links", "a feature name is empty or unreadable"),
+            ("x\ny", "a feature name is empty or unreadable"),
+            ("Sesame" * 10, "a feature name is empty or unreadable"),
+        ]
+        for value, message in cases:
+            for doc in [b"", DOCUMENT]:
+                with self.subTest(value=value, size=len(doc)):
+                    env = dict(os.environ, PAGEWRIGHT_EXTENSIONS=value)
+                    run = faults.run([BINARY], doc, env=env)
+                    self.assertFailed(run, "PAGEWRIGHT_EXTENSIONS: " + message, [PRIVATE])
+
+    def test_known_syntax_settings(self):
+        # Unset and empty are the core syntax; names may stand in any order, with blanks.
+        unset = dict(os.environ)
+        unset.pop("PAGEWRIGHT_EXTENSIONS", None)
+        doc = b"a ~~b~~ www.example.com\n"
+        core = faults.run([BINARY], doc, env=unset)
+        self.assertEqual((core.status, core.log, core.out),
+                         (0, b"", b"<p>a ~~b~~ www.example.com</p>\n\n"))
+        featured = (b'<p>a <del>b</del> <a href="http://www.example.com" rel="nofollow">'
+                    b"www.example.com</a></p>\n\n")
+        for value, out in [("", core.out), (" bare-links , strikethrough", featured),
+                           ("default", featured), ("default,footnotes", featured)]:
+            with self.subTest(value=value):
+                run = faults.run([BINARY], doc, env=dict(unset, PAGEWRIGHT_EXTENSIONS=value))
+                self.assertEqual((run.status, run.log, run.out), (0, b"", out))
+
     def test_log_time_is_local(self):
         env = dict(os.environ, TZ="XYZ-14")  # POSIX signs: 14 hours east of UTC
         before = time.gmtime(time.time() + 14 * 3600)

@@ -311,6 +311,26 @@ def raw_html_soup(n):
     return "<div>\n" + times(soup, n)
 
 
+# The optional inline features (they matter only with the syntax setting on).
+
+
+@family("quadratic", "tilde openers without closers, and closers inside words and longer runs")
+def tilde_openers(n):
+    return times("~a ~~b a~c~d ~~~e ~f~~ ", n)
+
+
+@family("quadratic", "bare addresses that fail late: bad domains, '@' without a domain, "
+        "closing parentheses and references trimmed from the end")
+def bare_link_near_misses(n):
+    unit = ("www.a_b.c http://x_y a@b a.b-c@d- (www.x.org/(((q)))))) "
+            "http://a.b/c&amp;d; x@y.z_ _www.q.r_ ")
+    return times(unit, n)
+
+
+@family("quadratic", "emphasis openers inside words, whose closers come much later")
+def intra_word_openers(n):
+    return times("a*b c_d e**f ", n) + "*g* _h_\n"
+
 # The program side.
 
 
