@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "tarnwick/esc.h"
+#include "tarnwick/linkcheck.h"
 
 namespace tarnwick {
 
@@ -28,12 +29,16 @@ constexpr std::string_view emTag = "<em>", emCloseTag = "</em>";
 constexpr std::string_view strongTag = "<strong>", strongCloseTag = "</strong>";
 constexpr std::string_view delTag = "<del>", delCloseTag = "</del>";
 constexpr std::string_view aTag = "<a", aCloseTag = "</a>";
+
 constexpr std::string_view codeTag = "<code", codeCloseTag = "</code>";
 constexpr std::string_view inlineCodeTag = "<code>";
 constexpr std::string_view preTag = "<pre>", preCloseTag = "</pre>";
 constexpr std::string_view spaceBytes = " ", gtBytes = ">";
 constexpr std::string_view quoteBytes = "\"";
 constexpr std::string_view hrefAttr = "href=\"", titleAttr = "title=\"";
+// The flags that change how a link is written (htmllinks.cpp).
+constexpr HTMLFlags kLinkFlags = HTMLOmitLinks | HTMLSafeLinksOnly | HTMLRelNofollow |
+                                 HTMLRelNoreferrer | HTMLRelNoopener | HTMLTargetBlank;
 constexpr std::string_view classLanguageAttr = "class=\"language-";
 constexpr std::string_view classAttr = "class=\"";
 
@@ -84,11 +89,20 @@ bool isSuppressedParagraph(const Node* para) {
   return item->Parent->Tight() || (item->ListFlags() & ListTerm) != 0;
 }
 
-}  // namespace
-
-SPRenderer NewSmartypantsRenderer(HTMLFlags flags) {
-  return SPRenderer{flags};
+// The kinds that hold text inside a block.
+bool isInlineContainer(const Node* n) {
+  switch (n->Type) {
+    case NodeType::Emph:
+    case NodeType::Strong:
+    case NodeType::Del:
+    case NodeType::Link:
+      return true;
+    default:
+      return false;
+  }
 }
+
+}  // namespace
 
 HTMLRenderer::HTMLRenderer(HTMLRendererParameters params)
     : HTMLRendererParameters(std::move(params)), sr(NewSmartypantsRenderer(Flags)) {
@@ -120,9 +134,9 @@ void HTMLRenderer::out(std::string& w, std::string_view s) {
   lastOutputLen = static_cast<std::int64_t>(s.size());
 }
 
-void HTMLRenderer::tag(std::string& w, std::string_view name, const TagAttrs& attrs) {
+void HTMLRenderer::tag(std::string& w, std::string_view name, std::span<const TagAttr> attrs) {
   w.append(name);
-  for (const TagAttr& attr : attrs.view()) {
+  for (const TagAttr& attr : attrs) {
     w.append(spaceBytes);
     w.append(attr.open);
     attr.write(w, attr.value);
@@ -136,9 +150,13 @@ void HTMLRenderer::outHRTag(std::string& w) {
   out(w, (Flags & HTMLXHTMLStyle) != 0 ? hrXHTMLTag : hrTag);
 }
 
-void HTMLRenderer::RenderHeader(std::string&, Node*) {}
+void HTMLRenderer::RenderHeader(std::string& w, Node*) {
+  if ((Flags & HTMLWholePage) != 0) writeDocumentHeader(w);
+}
 
-void HTMLRenderer::RenderFooter(std::string&, Node*) {}
+void HTMLRenderer::RenderFooter(std::string& w, Node*) {
+  if ((Flags & HTMLWholePage) != 0) writeDocumentFooter(w);
+}
 
 void HTMLRenderer::renderList(std::string& w, Node* node, bool entering) {
   const Node* parent = node->Parent;
@@ -234,6 +252,10 @@ void HTMLRenderer::renderLink(std::string& w, Node* node, bool entering) {
     if (entering) renderFootnoteRef(w, node);
     return;
   }
+  if ((Flags & kLinkFlags) != 0 || !AbsolutePrefix.empty()) {
+    renderLinkAsAsked(w, node, entering);
+    return;
+  }
   if (!entering) {
     out(w, aCloseTag);
     return;
@@ -249,7 +271,11 @@ void HTMLRenderer::renderLink(std::string& w, Node* node, bool entering) {
 void HTMLRenderer::renderImage(std::string& w, Node* node, bool entering) {
   if (entering) {
     out(w, "<img src=\"");
-    escLink(w, node->Destination());
+    if (AbsolutePrefix.empty()) {
+      escLink(w, node->Destination());
+    } else {
+      escLink(w, withAbsPrefix(AbsolutePrefix, node->Destination()));
+    }
     out(w, "\" alt=\"");
     return;
   }
@@ -258,6 +284,22 @@ void HTMLRenderer::renderImage(std::string& w, Node* node, bool entering) {
     escapeHTML(w, *t);
   }
   out(w, "\" />");
+}
+
+void HTMLRenderer::renderTypographic(std::string& w, Node* node) {
+  const Node* block = node->Parent;
+  while (block != nullptr && isInlineContainer(block))
+    block = block->Parent;
+  const char before = block == typoBlock ? typoLast : ' ';
+  std::string text;
+  sr.Process(text, node->Literal, before);
+  if (isType(node->Parent, NodeType::Link)) {
+    escLink(w, text);
+  } else {
+    escapeHTML(w, text);
+  }
+  typoBlock = block;
+  if (!node->Literal.empty()) typoLast = node->Literal.back();
 }
 
 WalkStatus HTMLRenderer::RenderNode(std::string& w, Node* node, bool entering) {
@@ -311,16 +353,20 @@ WalkStatus HTMLRenderer::RenderNode(std::string& w, Node* node, bool entering) {
       break;
     case NodeType::Image:
       if ((Flags & HTMLOmitImages) != 0) return WalkSkip;
+      if ((Flags & HTMLSafeLinksOnly) != 0 && !isSafeLink(node->Destination())) return WalkSkip;
       renderImage(w, node, entering);
       break;
     case NodeType::Text:
-      if (isType(node->Parent, NodeType::Link)) {
+      if ((Flags & HTMLTypographic) != 0 && !isType(node->Parent, NodeType::Image)) {
+        renderTypographic(w, node);
+      } else if (isType(node->Parent, NodeType::Link)) {
         escLink(w, node->Literal);
       } else {
         escapeHTML(w, node->Literal);
       }
       break;
     case NodeType::HTMLBlock:
+      if ((Flags & HTMLOmitRawHTML) != 0) break;
       cr(w);
       out(w, node->Literal);
       cr(w);
@@ -341,6 +387,7 @@ WalkStatus HTMLRenderer::RenderNode(std::string& w, Node* node, bool entering) {
       out(w, codeCloseTag);
       break;
     case NodeType::HTMLSpan:
+      if ((Flags & HTMLOmitRawHTML) != 0) break;
       out(w, node->Literal);
       break;
     case NodeType::Table:

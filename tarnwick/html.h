@@ -35,6 +35,7 @@ inline constexpr HTMLFlags HTMLTypoLatexDashes = 0x4000;
 inline constexpr HTMLFlags HTMLTypoAngledQuotes = 0x8000;
 inline constexpr HTMLFlags HTMLTypoSpacedQuotes = 0x10000;
 inline constexpr HTMLFlags HTMLContentsList = 0x20000;
+inline constexpr HTMLFlags HTMLRelNoopener = 0x40000;
 
 // The flags `Run` starts from before the caller's options apply.
 inline constexpr HTMLFlags kDefaultHTMLFlags = 0x7A00;
@@ -51,10 +52,14 @@ struct HTMLRendererParameters {
   HTMLFlags Flags = 0;
 };
 
-// Typographic substitution is an optional feature this renderer does not implement; the record
-// keeps the flags it was built from.
+// Typographic substitution of text, under HTMLTypographic: quotes, dashes (HTMLTypoDashes,
+// HTMLTypoLatexDashes), ellipses, (c), (r), (tm) and fractions (HTMLTypoFractions) become their
+// characters, written as UTF-8.
 struct SPRenderer {
   HTMLFlags flags = 0;
+  // Appends `text` with the substitutions made. `before` is the byte before it in its block,
+  // a space at the block's start; it tells an opening quote from a closing one.
+  void Process(std::string& out, std::string_view text, char before) const;
 };
 SPRenderer NewSmartypantsRenderer(HTMLFlags flags);
 
@@ -68,7 +73,8 @@ struct TagAttr {
 };
 
 // The attributes of one tag, held in place rather than on the heap: no tag this renderer writes
-// has more than a link's href and title.
+// has more than a link's href and title but for links with the rel and target flags, which
+// write theirs on a path of their own.
 class TagAttrs {
  public:
   static constexpr std::size_t kCapacity = 2;
@@ -97,7 +103,10 @@ class HTMLRenderer : public Renderer, public HTMLRendererParameters {
   void cr(std::string& w) {
     if (lastOutputLen > 0) out(w, nlBytes);
   }
-  void tag(std::string& w, std::string_view name, const TagAttrs& attrs = {});
+  void tag(std::string& w, std::string_view name, const TagAttrs& attrs = {}) {
+    tag(w, name, attrs.view());
+  }
+  void tag(std::string& w, std::string_view name, std::span<const TagAttr> attrs);
   void outHRTag(std::string& w);
 
   void renderList(std::string& w, Node* node, bool entering);
@@ -115,6 +124,10 @@ class HTMLRenderer : public Renderer, public HTMLRendererParameters {
   void renderFootnoteItem(std::string& w, Node* node, bool entering);
   void writeFootnoteReturnLink(std::string& w);
   std::string footnoteAnchor(std::string_view kind, int note) const;
+  void renderLinkAsAsked(std::string& w, Node* node, bool entering);
+  void renderTypographic(std::string& w, Node* node);
+  void writeDocumentHeader(std::string& w);
+  void writeDocumentFooter(std::string& w);
 
   std::int64_t lastOutputLen = 0;
   std::unordered_map<std::string, int> headingIDs;
@@ -122,6 +135,9 @@ class HTMLRenderer : public Renderer, public HTMLRendererParameters {
   int footnoteItem = 0;               // the number of the note whose item is being written
   std::vector<int> footnoteRefsSeen;  // by note number: the references written so far
   SPRenderer sr;
+  // The block of the text last written typographically, and that text's last byte.
+  const Node* typoBlock = nullptr;
+  char typoLast = ' ';
 };
 
 std::shared_ptr<HTMLRenderer> NewHTMLRenderer(HTMLRendererParameters params);
