@@ -88,7 +88,7 @@ const Token& Tokenizer::fullTag(std::size_t nameStart, std::size_t i, bool rewri
   const std::size_t n = input_.size();
   if (i == n) return endOfInput();
   std::string_view name = input_.substr(nameStart, i - nameStart);
-  if (rewrite && detail::Rewrite(name, Rule::Name, field_)) name = storeField();
+  if (rewrite && detail::Rewrite(name, Rule::Name, field_)) name = fields_.Store(field_);
 
   // The before-attribute-name state. A "/" leads through the self-closing state back here
   // whatever follows it; whether the tag closes self-closing is read off the byte before ">".
@@ -125,7 +125,7 @@ std::size_t Tokenizer::attribute(std::size_t i, bool keep) {
   if (!keep) return i;
   std::string_view key = input_.substr(keyStart, keyEnd - keyStart);
   if (((first | scanned.seen) & kRewrite) != 0 && detail::Rewrite(key, Rule::Name, field_)) {
-    key = storeField();
+    key = fields_.Store(field_);
   }
   token_.Attr.push_back({key, val});
   return i;
@@ -155,7 +155,7 @@ std::size_t Tokenizer::attributeValue(std::size_t i, std::string_view& val, bool
     span = input_.substr(start, i - start);
   }
   val = span;
-  if (keep && detail::Rewrite(span, Rule::AttrValue, field_)) val = storeField();
+  if (keep && detail::Rewrite(span, Rule::AttrValue, field_)) val = fields_.Store(field_);
   return i;
 }
 

@@ -6,7 +6,6 @@
 // construct's end, then one for bytes to rewrite) however the input is built.
 #include <cstring>
 
-#include "htmltok/arena.h"
 #include "htmltok/rawtext.h"
 #include "htmltok/rewrite.h"
 #include "htmltok/tokenizer.h"
@@ -67,8 +66,6 @@ std::string_view withoutPartialClose(std::string_view body) {
 
 Tokenizer::Tokenizer(std::string_view input) : input_(input) {}
 
-Tokenizer::~Tokenizer() = default;
-
 const Token& Tokenizer::Next() {
   if (done_) return token_;
   // Most tokens leave nothing to clear.
@@ -83,13 +80,8 @@ void Tokenizer::clearTag() {
   // A tag with a huge number of attributes does not pin its vector for the rest of the input.
   if (token_.Attr.capacity() > kKeptAttrCapacity) token_.Attr = {};
   token_.Attr.clear();
-  if (fields_) fields_->Reset();
+  fields_.Reset();
   tagLeftFields_ = false;
-}
-
-std::string_view Tokenizer::storeField() {
-  if (!fields_) fields_ = std::make_unique<detail::Arena>();
-  return fields_->Store(field_);
 }
 
 const Token& Tokenizer::endOfInput() {

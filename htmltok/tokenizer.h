@@ -10,7 +10,9 @@
 // Tokenizing never fails: every byte sequence ends in the Error token with Eof set.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,7 +22,47 @@ namespace htmltok {
 
 namespace detail {
 
-class Arena;  // arena.h
+// The tokenizer's own store for the rewritten names, keys and values of one tag, held by value
+// (a pointer to it made each tokenizer's first rewritten field cost an allocation and a request
+// two more page faults). The tokenizer hands out views of them until the next token, so stored
+// bytes must never move while the tag grows: blocks are only ever added, and reused from the
+// start after Reset.
+class Arena {
+ public:
+  // A copy of `s` that stays put until Reset.
+  std::string_view Store(std::string_view s) {
+    if (s.empty()) return {};
+    while (current_ < blocks_.size() && blocks_[current_].size - blocks_[current_].used < s.size())
+      ++current_;
+    if (current_ == blocks_.size()) {
+      const std::size_t size = std::max(s.size(), kBlockSize);
+      blocks_.push_back({std::make_unique<char[]>(size), size, 0});
+    }
+    Block& b = blocks_[current_];
+    char* at = b.data.get() + b.used;
+    std::memcpy(at, s.data(), s.size());
+    b.used += s.size();
+    return {at, s.size()};
+  }
+
+  // Forgets everything stored. One block is kept for the next tag; the rest, grown only by
+  // unusually large tags, are given back.
+  void Reset() {
+    if (blocks_.size() > 1) blocks_.resize(1);
+    if (!blocks_.empty()) blocks_[0].used = 0;
+    current_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kBlockSize = 4096;
+  struct Block {
+    std::unique_ptr<char[]> data;
+    std::size_t size;
+    std::size_t used;
+  };
+  std::vector<Block> blocks_;
+  std::size_t current_ = 0;
+};
 
 // How the content after a start tag is read: as markup, or as raw text of one of four kinds.
 enum class RawKind : unsigned char { None, RcData, RawText, Script, PlainText };
@@ -54,9 +96,6 @@ class Tokenizer {
  public:
   // `input` must outlive the tokenizer.
   explicit Tokenizer(std::string_view input);
-  ~Tokenizer();
-  Tokenizer(const Tokenizer&) = delete;
-  Tokenizer& operator=(const Tokenizer&) = delete;
 
   // The next token. Its views stay valid until the next call of Next. After the Error token
   // every further call returns it again.
@@ -75,8 +114,6 @@ class Tokenizer {
  private:
   // Forgets the last tag's attributes and rewritten fields.
   void clearTag();
-  // A copy of field_ that stays put until the tag's fields are cleared.
-  std::string_view storeField();
   // The Error token that ends the stream, once the input has run out.
   const Token& endOfInput();
   const Token& rawText();
@@ -100,10 +137,9 @@ class Tokenizer {
   std::string_view input_;
   std::size_t pos_ = 0;
   Token token_;
-  std::string text_;   // rewritten text, comment or doctype data of the current token
-  std::string field_;  // one rewritten tag name, key or value before it goes to fields_
-  // The current tag's rewritten names, keys and values; made when the first is stored.
-  std::unique_ptr<detail::Arena> fields_;
+  std::string text_;        // rewritten text, comment or doctype data of the current token
+  std::string field_;       // one rewritten tag name, key or value before it goes to fields_
+  detail::Arena fields_;    // the current tag's rewritten names, keys and values
   detail::RawElement raw_;  // the raw-text element whose content comes next, if any
   // Whether the last token may have left attributes or rewritten fields to clear: only tags
   // read in full do.
