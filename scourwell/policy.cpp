@@ -199,60 +199,49 @@ void Policy::addDefaultSkipElementContent() {
 
 namespace {
 
-// The names of a step, each a view of the step's list.
-std::vector<std::string_view> namesOf(std::string_view list) {
+// The names of a list, each a view of the list.
+std::vector<std::string_view> namesOf(nameList list) {
   std::vector<std::string_view> names;
-  forEachName(list, [&](std::string_view n) { names.push_back(n); });
+  for (std::string_view n : list)
+    names.push_back(n);
   return names;
 }
 
 }  // namespace
 
 void Policy::apply(std::span<const policyStep> steps) {
-  using op = policyStep::op;
-  for (const policyStep& step : steps) {
-    // As in a compiled policy: every step but a switch marks the policy built on, even one
-    // whose list is empty.
-    if (step.what != op::switchOn) initialized = true;
-    const std::vector<std::string_view> names = namesOf(step.names);
-    const std::vector<std::string_view> attrs = namesOf(step.attrs);
-    switch (step.what) {
-      case op::allowElements:
-        allowElements(names);
-        break;
-      case op::attrsOnElements: {
-        attrPolicyBuilder b = allowAttrs(attrs);
-        b.regexp = step.regexp;
-        b.onElements(names);
-        break;
-      }
-      case op::attrsGlobally: {
-        attrPolicyBuilder b = allowAttrs(attrs);
-        b.regexp = step.regexp;
-        b.Globally();
-        break;
-      }
-      case op::urlSchemes:
-        allowURLSchemesOf(names);
-        break;
-      case op::standWithoutAttrs:
-        for (std::string_view name : names)
-          ruleAt(findOrAddRule(name)).standsWithoutAttrs = true;
-        break;
-      case op::skipContent:
-        for (std::string_view name : names)
-          ruleAt(findOrAddRule(name)).skipsContent = true;
-        break;
-      case op::switchOn:
-        requireParseableURLs = requireParseableURLs || (step.switches & kParseableURLs) != 0;
-        allowRelativeURLs = allowRelativeURLs || (step.switches & kRelativeURLs) != 0;
-        requireNoFollow = requireNoFollow || (step.switches & kNoFollow) != 0;
-        break;
-      case op::bundle:
-        apply(step.steps);
-        break;
+  // The operations runSteps calls, as this policy's builder calls; they take the names as
+  // spans.
+  struct builder {
+    Policy& p;
+
+    struct attrRule {
+      attrPolicyBuilder b;
+      void Matching(const Pattern& re) { b.Matching(re); }
+      void OnElements(nameList elements) { b.onElements(namesOf(elements)); }
+      void Globally() { b.Globally(); }
+    };
+
+    void markBuilt() { p.initialized = true; }
+    void AllowElements(nameList elements) { p.allowElements(namesOf(elements)); }
+    attrRule AllowAttrs(nameList attrs) { return {p.allowAttrs(namesOf(attrs))}; }
+    void AllowURLSchemes(nameList schemes) { p.allowURLSchemesOf(namesOf(schemes)); }
+    void addElementsWithoutAttrs(nameList elements) {
+      std::string buf;
+      for (std::string_view name : elements)
+        p.ruleAt(p.findOrAddRule(lowered(name, buf))).standsWithoutAttrs = true;
     }
-  }
+    void addSkipElementContent(nameList elements) {
+      std::string buf;
+      for (std::string_view name : elements)
+        p.ruleAt(p.findOrAddRule(lowered(name, buf))).skipsContent = true;
+    }
+    void RequireParseableURLs() { p.requireParseableURLs = true; }
+    void AllowRelativeURLs() { p.allowRelativeURLs = true; }
+    void RequireNoFollow() { p.requireNoFollow = true; }
+  };
+  builder b{*this};
+  runSteps(b, steps);
 }
 
 Policy NewPolicy() {

@@ -1,7 +1,8 @@
 // A policy's construction written as data: a list of steps, each one builder operation (allow
-// these elements, these attributes on those elements, ...). The same list either runs through
-// the builder at run time (Policy::apply) or is laid out by the compiler as constant tables
-// (compiledPolicy), which a Policy then reads where they are. A fresh process makes its policy
+// these elements, these attributes on those elements, ...). One interpreter (runSteps) reads a
+// list and calls the operations its steps name on a builder: at run time a Policy's builder
+// (Policy::apply), at compile time a policySketch, which the compiler then lays out as constant
+// tables (compiledPolicy) that a Policy reads where they are. A fresh process makes its policy
 // once per request, with none of the builder's code or data in any cache: building the UGC
 // policy there took 52 microseconds of CPU and 10 page faults, 81,000 instructions; getting the
 // compiled one takes 5 microseconds and 1 page fault, a copy of 80 bytes (bench/startup_phases,
@@ -82,18 +83,90 @@ constexpr policyStep bundle(std::span<const policyStep> steps) {
   return {policyStep::op::bundle, {}, nullptr, {}, 0, steps};
 }
 
-// Calls `f` with each space-separated name of `list`, in order.
-template <class F>
-constexpr void forEachName(std::string_view list, F f) {
-  std::size_t i = 0;
-  while (i < list.size()) {
-    while (i < list.size() && list[i] == ' ')
-      ++i;
-    std::size_t end = i;
-    while (end < list.size() && list[end] != ' ')
-      ++end;
-    if (end > i) f(list.substr(i, end - i));
-    i = end;
+// The names of a step's list, which are separated by spaces, one by one.
+class nameList {
+ public:
+  constexpr explicit nameList(std::string_view list) : list_(list) {}
+
+  class iterator {
+   public:
+    constexpr iterator(std::string_view list, std::size_t at) : list_(list), at_(at) { settle(); }
+    constexpr std::string_view operator*() const { return list_.substr(at_, end_ - at_); }
+    constexpr iterator& operator++() {
+      at_ = end_;
+      settle();
+      return *this;
+    }
+    constexpr bool operator==(const iterator& other) const { return at_ == other.at_; }
+
+   private:
+    // Moves past the spaces at `at_` and finds the end of the name there.
+    constexpr void settle() {
+      while (at_ < list_.size() && list_[at_] == ' ')
+        ++at_;
+      end_ = at_;
+      while (end_ < list_.size() && list_[end_] != ' ')
+        ++end_;
+    }
+    std::string_view list_;
+    std::size_t at_;
+    std::size_t end_ = 0;
+  };
+
+  constexpr iterator begin() const { return {list_, 0}; }
+  constexpr iterator end() const { return {list_, list_.size()}; }
+
+ private:
+  std::string_view list_;
+};
+
+// The one reading of a list of steps: each step becomes the builder operation it names, called
+// on `b` in order. At run time `b` is a Policy's builder (Policy::apply), at compile time a
+// policySketch (compiledPolicy); each offers the operations called here under the names of
+// Policy's builder calls, taking the names as lists, plus the two default sets' additions and
+// markBuilt.
+template <class Builder>
+constexpr void runSteps(Builder& b, std::span<const policyStep> steps) {
+  using op = policyStep::op;
+  for (const policyStep& step : steps) {
+    // Every step but a switch marks the policy built on, even one whose list is empty.
+    if (step.what != op::switchOn) b.markBuilt();
+    const nameList names(step.names);
+    const nameList attrs(step.attrs);
+    switch (step.what) {
+      case op::allowElements:
+        b.AllowElements(names);
+        break;
+      case op::attrsOnElements: {
+        auto rule = b.AllowAttrs(attrs);
+        if (step.regexp != nullptr) rule.Matching(*step.regexp);
+        rule.OnElements(names);
+        break;
+      }
+      case op::attrsGlobally: {
+        auto rule = b.AllowAttrs(attrs);
+        if (step.regexp != nullptr) rule.Matching(*step.regexp);
+        rule.Globally();
+        break;
+      }
+      case op::urlSchemes:
+        b.AllowURLSchemes(names);
+        break;
+      case op::standWithoutAttrs:
+        b.addElementsWithoutAttrs(names);
+        break;
+      case op::skipContent:
+        b.addSkipElementContent(names);
+        break;
+      case op::switchOn:
+        if ((step.switches & kParseableURLs) != 0) b.RequireParseableURLs();
+        if ((step.switches & kRelativeURLs) != 0) b.AllowRelativeURLs();
+        if ((step.switches & kNoFollow) != 0) b.RequireNoFollow();
+        break;
+      case op::bundle:
+        runSteps(b, step.steps);
+        break;
+    }
   }
 }
 
@@ -137,18 +210,6 @@ struct elementSketch {
   std::size_t attrCount = 0;
 };
 
-struct policySketch {
-  policyView switches;  // its tables unused
-  std::array<elementSketch, kMaxElements> elements{};
-  std::size_t elementCount = 0;
-  std::array<attrSketch, kMaxAttrs> global{};
-  std::size_t globalCount = 0;
-  std::array<std::string_view, kMaxSchemes> schemes{};
-  std::size_t schemeCount = 0;
-  // Every name was lower case and every table within its size.
-  bool fits = true;
-};
-
 constexpr bool isLowerName(std::string_view name) {
   for (char c : name) {
     if (c >= 'A' && c <= 'Z') return false;
@@ -157,7 +218,7 @@ constexpr bool isLowerName(std::string_view name) {
 }
 
 // The index of `name` among the first `count` of `names`, or `count` itself after adding it;
-// nothing is added past `max`, which `fits` records.
+// nothing is added past `max`, and `fits` records that and any name not in lower case.
 template <class T, std::size_t N, class NameOf>
 constexpr std::size_t findOrAdd(std::array<T, N>& items, std::size_t& count, std::string_view name,
                                 NameOf nameOf, bool& fits) {
@@ -188,60 +249,77 @@ constexpr void setAttr(std::array<attrSketch, kMaxAttrs>& attrs, std::size_t& co
   attrs[findOrAdd(attrs, count, name, attrName, fits)].regexp = regexp;
 }
 
-constexpr elementSketch& element(policySketch& s, std::string_view name) {
-  return s.elements[findOrAdd(s.elements, s.elementCount, name, elementName, s.fits)];
+struct policySketch;
+
+// A rule for attributes being made on a sketch, as attrPolicyBuilder makes one on a Policy.
+struct attrRuleSketch {
+  policySketch& s;
+  nameList attrs;
+  const Pattern* regexp = nullptr;
+
+  constexpr void Matching(const Pattern& re) { regexp = &re; }
+  constexpr void OnElements(nameList elements);
+  constexpr void Globally();
+};
+
+// The builder runSteps drives at compile time: the operations do to these arrays what Policy's
+// builder calls do to its tables.
+struct policySketch {
+  policyView switches;  // its tables unused
+  std::array<elementSketch, kMaxElements> elements{};
+  std::size_t elementCount = 0;
+  std::array<attrSketch, kMaxAttrs> global{};
+  std::size_t globalCount = 0;
+  std::array<std::string_view, kMaxSchemes> schemes{};
+  std::size_t schemeCount = 0;
+  // Every name was lower case and every table within its size.
+  bool fits = true;
+
+  constexpr void markBuilt() { switches.initialized = true; }
+  constexpr void AllowElements(nameList names) {
+    for (std::string_view n : names)
+      element(n).allowed = true;
+  }
+  constexpr attrRuleSketch AllowAttrs(nameList attrs) { return {*this, attrs}; }
+  constexpr void AllowURLSchemes(nameList names) {
+    switches.requireParseableURLs = true;
+    for (std::string_view n : names)
+      findOrAdd(schemes, schemeCount, n, schemeName, fits);
+  }
+  constexpr void addElementsWithoutAttrs(nameList names) {
+    for (std::string_view n : names)
+      element(n).standsWithoutAttrs = true;
+  }
+  constexpr void addSkipElementContent(nameList names) {
+    for (std::string_view n : names)
+      element(n).skipsContent = true;
+  }
+  constexpr void RequireParseableURLs() { switches.requireParseableURLs = true; }
+  constexpr void AllowRelativeURLs() { switches.allowRelativeURLs = true; }
+  constexpr void RequireNoFollow() { switches.requireNoFollow = true; }
+
+  constexpr elementSketch& element(std::string_view name) {
+    return elements[findOrAdd(elements, elementCount, name, elementName, fits)];
+  }
+};
+
+constexpr void attrRuleSketch::OnElements(nameList elements) {
+  for (std::string_view n : elements) {
+    elementSketch& e = s.element(n);
+    e.allowed = true;
+    for (std::string_view a : attrs)
+      setAttr(e.attrs, e.attrCount, a, regexp, s.fits);
+  }
 }
 
-constexpr void run(policySketch& s, std::span<const policyStep> steps) {
-  using op = policyStep::op;
-  for (const policyStep& step : steps) {
-    if (step.what != op::switchOn) s.switches.initialized = true;
-    switch (step.what) {
-      case op::allowElements:
-        forEachName(step.names, [&](std::string_view n) { element(s, n).allowed = true; });
-        break;
-      case op::attrsOnElements:
-        forEachName(step.names, [&](std::string_view n) {
-          elementSketch& e = element(s, n);
-          e.allowed = true;
-          forEachName(step.attrs, [&](std::string_view a) {
-            setAttr(e.attrs, e.attrCount, a, step.regexp, s.fits);
-          });
-        });
-        break;
-      case op::attrsGlobally:
-        forEachName(step.attrs, [&](std::string_view a) {
-          setAttr(s.global, s.globalCount, a, step.regexp, s.fits);
-        });
-        break;
-      case op::urlSchemes:
-        s.switches.requireParseableURLs = true;
-        forEachName(step.names, [&](std::string_view n) {
-          findOrAdd(s.schemes, s.schemeCount, n, schemeName, s.fits);
-        });
-        break;
-      case op::standWithoutAttrs:
-        forEachName(step.names,
-                    [&](std::string_view n) { element(s, n).standsWithoutAttrs = true; });
-        break;
-      case op::skipContent:
-        forEachName(step.names, [&](std::string_view n) { element(s, n).skipsContent = true; });
-        break;
-      case op::switchOn:
-        s.switches.requireParseableURLs |= (step.switches & kParseableURLs) != 0;
-        s.switches.allowRelativeURLs |= (step.switches & kRelativeURLs) != 0;
-        s.switches.requireNoFollow |= (step.switches & kNoFollow) != 0;
-        break;
-      case op::bundle:
-        run(s, step.steps);
-        break;
-    }
-  }
+constexpr void attrRuleSketch::Globally() {
+  for (std::string_view a : attrs)
+    setAttr(s.global, s.globalCount, a, regexp, s.fits);
 }
 
 constexpr policySketch sketchOf(std::span<const policyStep> steps) {
   policySketch s;
-  run(s, steps);
+  runSteps(s, steps);
   return s;
 }
 

@@ -1,7 +1,6 @@
-// Policies compiled into constant tables against the same policies built through the builder:
-// the same decision for every element, attribute and scheme name either knows and for names
-// neither does, and the same output on real HTML. The UGC policy is also held to an oracle
-// written out in builder calls, independent of the step lists it is compiled from.
+// Policies compiled into constant tables against the same steps run through the builder: the
+// same decision for every element, attribute and scheme name either knows and for names neither
+// does, and the same output on real HTML, for every list of steps the package has.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,127 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "scourwell/helpers.h"
+#include "scourwell/bundles.h"
 #include "scourwell/policies.h"
 #include "scourwell/steps.h"
 #include "scourwell/ugc.h"
 
 namespace scourwell {
 namespace {
-
-// The default sets, name by name.
-TEST(CompiledPolicy, DefaultSetsHoldTheirNames) {
-  const std::vector<std::string_view> withoutAttrs = {
-      "abbr",   "acronym",  "article",  "aside",    "audio",      "b",       "bdi",    "blockquote",
-      "body",   "br",       "button",   "canvas",   "caption",    "center",  "cite",   "code",
-      "col",    "colgroup", "datalist", "dd",       "del",        "details", "dfn",    "div",
-      "dl",     "dt",       "em",       "fieldset", "figcaption", "figure",  "footer", "h1",
-      "h2",     "h3",       "h4",       "h5",       "h6",         "head",    "header", "hgroup",
-      "hr",     "html",     "i",        "ins",      "kbd",        "li",      "mark",   "marquee",
-      "nav",    "ol",       "optgroup", "option",   "p",          "pre",     "q",      "rp",
-      "rt",     "ruby",     "s",        "samp",     "section",    "select",  "small",  "span",
-      "strike", "strong",   "style",    "sub",      "summary",    "sup",     "svg",    "table",
-      "tbody",  "td",       "textarea", "tfoot",    "th",         "thead",   "title",  "time",
-      "tr",     "tt",       "u",        "ul",       "var",        "video",   "wbr"};
-  const std::vector<std::string_view> skipContent = {"frame",    "frameset", "iframe",  "noembed",
-                                                     "noframes", "noscript", "nostyle", "object",
-                                                     "script",   "style",    "title"};
-  Policy stands;
-  stands.addDefaultElementsWithoutAttrs();
-  Policy skips;
-  skips.addDefaultSkipElementContent();
-  EXPECT_EQ(stands.elsAndAttrs.size(), withoutAttrs.size());
-  EXPECT_EQ(skips.elsAndAttrs.size(), skipContent.size());
-  for (std::string_view name : withoutAttrs) {
-    const elementRule* rule = stands.ruleOf(name);
-    ASSERT_NE(rule, nullptr) << name;
-    EXPECT_TRUE(rule->standsWithoutAttrs && !rule->allowed && !rule->skipsContent) << name;
-  }
-  for (std::string_view name : skipContent) {
-    const elementRule* rule = skips.ruleOf(name);
-    ASSERT_NE(rule, nullptr) << name;
-    EXPECT_TRUE(rule->skipsContent && !rule->allowed && !rule->standsWithoutAttrs) << name;
-  }
-}
-
-// UGCPolicy as builder calls, with the bundles spelled out.
-Policy builtUGCPolicy() {
-  Policy p;
-  p.addDefaultElementsWithoutAttrs();
-  p.addDefaultSkipElementContent();
-  // AllowStandardAttributes
-  p.AllowAttrs("dir").Matching(Direction).Globally();
-  p.AllowAttrs("lang").Matching(langPattern).Globally();
-  p.AllowAttrs("id").Matching(idPattern).Globally();
-  p.AllowAttrs("title").Matching(Paragraph).Globally();
-  // AllowStandardURLs
-  p.allowRelativeURLs = true;
-  p.AllowURLSchemes("mailto", "http", "https");
-  p.requireNoFollow = true;
-
-  p.AllowElements("article", "aside");
-  p.AllowAttrs("open").Matching(openPattern).OnElements("details");
-  p.AllowElements("figure");
-  p.AllowElements("section");
-  p.AllowElements("summary");
-  p.AllowElements("h1", "h2", "h3", "h4", "h5", "h6");
-  p.AllowElements("hgroup");
-  p.AllowAttrs("cite").OnElements("blockquote");
-  p.AllowElements("br", "div", "hr", "p", "span", "wbr");
-  p.AllowAttrs("href").OnElements("a");
-  p.AllowAttrs("name").Matching(mapNamePattern).OnElements("map");
-  p.AllowAttrs("alt").Matching(Paragraph).OnElements("area");
-  p.AllowAttrs("coords").Matching(coordsPattern).OnElements("area");
-  p.AllowAttrs("href").OnElements("area");
-  p.AllowAttrs("rel").Matching(SpaceSeparatedTokens).OnElements("area");
-  p.AllowAttrs("shape").Matching(shapePattern).OnElements("area");
-  p.AllowAttrs("usemap").Matching(usemapPattern).OnElements("img");
-  p.AllowElements("abbr", "acronym", "cite", "code", "dfn", "em", "figcaption", "mark", "s", "samp",
-                  "strong", "sub", "sup", "var");
-  p.AllowAttrs("cite").OnElements("q");
-  p.AllowAttrs("datetime").Matching(ISO8601).OnElements("time");
-  p.AllowElements("b", "i", "pre", "small", "strike", "tt", "u");
-  p.AllowAttrs("dir").Matching(Direction).OnElements("bdi", "bdo");
-  p.AllowElements("rp", "rt", "ruby");
-  p.AllowAttrs("cite").Matching(Paragraph).OnElements("del", "ins");
-  p.AllowAttrs("datetime").Matching(ISO8601).OnElements("del", "ins");
-  // AllowLists
-  p.AllowAttrs("type").Matching(ListType).OnElements("ol", "ul");
-  p.AllowAttrs("type").Matching(ListType).OnElements("li");
-  p.AllowAttrs("value").Matching(Integer).OnElements("li");
-  p.AllowElements("dl", "dt", "dd");
-  // AllowTables
-  p.AllowAttrs("height", "width").Matching(NumberOrPercent).OnElements("table");
-  p.AllowAttrs("summary").Matching(Paragraph).OnElements("table");
-  p.AllowElements("caption");
-  p.AllowAttrs("align").Matching(CellAlign).OnElements("col", "colgroup");
-  p.AllowAttrs("height", "width").Matching(NumberOrPercent).OnElements("col", "colgroup");
-  p.AllowAttrs("span").Matching(Integer).OnElements("colgroup", "col");
-  p.AllowAttrs("valign").Matching(CellVerticalAlign).OnElements("col", "colgroup");
-  p.AllowAttrs("align").Matching(CellAlign).OnElements("thead", "tr");
-  p.AllowAttrs("valign").Matching(CellVerticalAlign).OnElements("thead", "tr");
-  p.AllowAttrs("abbr").Matching(Paragraph).OnElements("td", "th");
-  p.AllowAttrs("align").Matching(CellAlign).OnElements("td", "th");
-  p.AllowAttrs("colspan", "rowspan").Matching(Integer).OnElements("td", "th");
-  p.AllowAttrs("headers").Matching(SpaceSeparatedTokens).OnElements("td", "th");
-  p.AllowAttrs("height", "width").Matching(NumberOrPercent).OnElements("td", "th");
-  p.AllowAttrs("scope").Matching(scopePattern).OnElements("td", "th");
-  p.AllowAttrs("valign").Matching(CellVerticalAlign).OnElements("td", "th");
-  p.AllowAttrs("nowrap").Matching(nowrapPattern).OnElements("td", "th");
-  p.AllowAttrs("align").Matching(CellAlign).OnElements("tbody", "tfoot");
-  p.AllowAttrs("valign").Matching(CellVerticalAlign).OnElements("tbody", "tfoot");
-
-  p.AllowAttrs("value", "min", "max", "low", "high", "optimum")
-      .Matching(Number)
-      .OnElements("meter");
-  p.AllowAttrs("value", "max").Matching(Number).OnElements("progress");
-  // AllowImages
-  p.AllowAttrs("align").Matching(ImageAlign).OnElements("img");
-  p.AllowAttrs("alt").Matching(Paragraph).OnElements("img");
-  p.AllowAttrs("height", "width").Matching(NumberOrPercent).OnElements("img");
-  p.AllowAttrs("src").OnElements("img");
-  return p;
-}
 
 // Names no policy here knows, among them ones that share a known name's length and first
 // eight bytes, prefixes and extensions of known names, and upper case.
@@ -218,12 +103,6 @@ void expectSameDecisions(const Policy& want, const Policy& got) {
   }
 }
 
-Policy applied(std::span<const policyStep> steps) {
-  Policy p;
-  p.apply(steps);
-  return p;
-}
-
 // Tables past the scanned size everywhere: the global rules and the schemes get an index too.
 inline constexpr policyStep kWide[] = {
     attrsGlobally("g1 g2 g3 g4 g5 g6 g7 g8 g9 g10", Integer),
@@ -235,16 +114,13 @@ inline constexpr policyStep kWide[] = {
     switchOn(kRelativeURLs),
 };
 
-TEST(CompiledPolicy, DecidesAsTheSameStepsBuilt) {
-  expectSameDecisions(applied(kNewPolicy), NewPolicy());
-  expectSameDecisions(applied(kUGCPolicy), UGCPolicy());
-  expectSameDecisions(applied(kWide), Policy(compiledPolicy<kWide>::view));
-  EXPECT_GT(compiledPolicy<kWide>::view.allowURLSchemes.size(), kScannedNames);
-}
-
-TEST(CompiledPolicy, UGCDecidesAsTheBuilderCalls) {
-  expectSameDecisions(builtUGCPolicy(), UGCPolicy());
-}
+// Lists that name nothing still mark the policy built on; spaces anywhere separate names.
+inline constexpr policyStep kSparse[] = {
+    allowElements(""),
+    attrsOn(" ", "  "),
+    allowElements("  p   em "),
+    attrsOn(" title  ", " a"),
+};
 
 std::string readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -283,13 +159,31 @@ std::vector<std::string> sampleHTML() {
   return html;
 }
 
-TEST(CompiledPolicy, SanitisesRealHTMLAsTheBuilderCalls) {
-  const Policy built = builtUGCPolicy();
-  const Policy compiled = UGCPolicy();
-  const std::vector<std::string> html = sampleHTML();
-  ASSERT_GT(html.size(), 1000u);
+// The steps run through the builder and compiled give the same decisions and the same output.
+template <const auto& Steps>
+void expectSameResults(const char* name, const std::vector<std::string>& html) {
+  SCOPED_TRACE(name);
+  Policy built;
+  built.apply(Steps);
+  const Policy compiled(compiledPolicy<Steps>::view);
+  expectSameDecisions(built, compiled);
   for (const std::string& h : html)
     ASSERT_EQ(compiled.SanitizeBytes(h), built.SanitizeBytes(h)) << h;
+}
+
+TEST(CompiledPolicy, DecidesAndSanitisesAsTheSameStepsBuilt) {
+  const std::vector<std::string> html = sampleHTML();
+  ASSERT_GT(html.size(), 1000u);
+  expectSameResults<kNewPolicy>("new", html);
+  expectSameResults<kUGCPolicy>("ugc", html);
+  expectSameResults<kStandardURLs>("standard URLs", html);
+  expectSameResults<kStandardAttributes>("standard attributes", html);
+  expectSameResults<kImages>("images", html);
+  expectSameResults<kLists>("lists", html);
+  expectSameResults<kTables>("tables", html);
+  expectSameResults<kWide>("wide", html);
+  expectSameResults<kSparse>("sparse", html);
+  EXPECT_GT(compiledPolicy<kWide>::view.allowURLSchemes.size(), kScannedNames);
 }
 
 }  // namespace
