@@ -2,7 +2,8 @@
 """Writes the crafted inputs that bench/run measures peak memory and time on: each a small unit
 of Markdown repeated to a fixed size (10 MB, or 50 MB where the unit makes little per byte),
 cut after the last whole unit. They are the shapes that make the most memory per input byte:
-many small blocks, one long paragraph of many small constructs, deep list nesting.
+many small blocks, one long paragraph of many small constructs, deep list nesting; and each
+of them with one reference definition appended.
 
 Usage: shapes.py OUTDIR [--scale F] [NAME...]   (all shapes when no name is given)
        shapes.py --list                          (name, size and description of each)
@@ -30,6 +31,12 @@ SHAPES = [
     ("words", WORDS, 50 * MB, "one line of words"),
 ]
 
+# Each shape again with one reference definition appended: a document that may hold one is read
+# twice (the definitions first), and the second reading must stay as lean as the first.
+DEFINITION = b"\n[a]: /b\n"
+SHAPES += [(name + "-defined", unit, size, what + ", one definition appended")
+           for name, unit, size, what in SHAPES]
+
 
 def content(unit, size):
     """The unit repeated to at most `size` bytes, ending in one line feed."""
@@ -54,8 +61,9 @@ def main():
     os.makedirs(args.outdir, exist_ok=True)
     for name, unit, size, _ in SHAPES:
         if not args.names or name in args.names:
+            tail = DEFINITION if name.endswith("-defined") else b""
             with open(os.path.join(args.outdir, name + ".md"), "wb") as f:
-                f.write(content(unit, int(size * args.scale)))
+                f.write(content(unit, int(size * args.scale)) + tail)
 
 
 if __name__ == "__main__":

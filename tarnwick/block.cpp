@@ -525,11 +525,10 @@ std::size_t list(Markdown& p, std::string_view data, ListType flags) {
     if ((flags & ListItemHasBlock) != 0 && tight) {
       tight = false;
       node->SetTight(false);
-      if (sink != nullptr && i > 0) {
+      if (sink != nullptr && i > 0 && sink->listTurnedLoose(node)) {
         // The items handed over so far were written as those of a tight list: take them back
         // and read the list again. Only the first loose item can do this, so every item is
         // read at most twice.
-        sink->listTurnedLoose(node);
         i = 0;
         flags = opened;
         continue;

@@ -133,9 +133,11 @@ std::size_t footnoteDefinition(Markdown& p, std::string_view data, std::size_t a
     text.append(line.substr(indent));
     last = end;
   }
-  if (p.footnotes == nullptr) p.footnotes = std::make_shared<Footnotes>();
-  const std::string_view label = data.substr(labelB, labelE - labelB);
-  p.footnotes->define(unitext::ToLower(label), label, std::move(text));
+  if (!p.definitionsKnown) {  // else the collecting pass has recorded it
+    if (p.footnotes == nullptr) p.footnotes = std::make_shared<Footnotes>();
+    const std::string_view label = data.substr(labelB, labelE - labelB);
+    p.footnotes->define(unitext::ToLower(label), label, std::move(text));
+  }
   // Like a definition's, the position of the line feed that closes the note: the dispatch
   // skips it.
   return last > 0 && last <= data.size() && data[last - 1] == '\n' ? last - 1 : last;

@@ -96,6 +96,14 @@ class HTMLRenderer : public Renderer, public HTMLRendererParameters {
   void RenderHeader(std::string& w, Node* ast) override;
   WalkStatus RenderNode(std::string& w, Node* node, bool entering) override;
 
+  // For a writer that may cut back what it has written and write it again, as the engine
+  // writes a list read as tight until an item shows it is loose: a mark of the footnote
+  // references written so far; forgetting those written after a mark, which are written again;
+  // and keeping all written so far, once nothing of them will be cut back.
+  std::size_t FootnoteRefsMark() const { return footnoteRefsKept + footnoteRefLog.size(); }
+  void ForgetFootnoteRefsAfter(std::size_t mark);
+  void KeepFootnoteRefs();
+
  private:
   void out(std::string& w, std::string_view s);
   // Here, so that the many calls of the renderer's parts are made without a call.
@@ -134,6 +142,8 @@ class HTMLRenderer : public Renderer, public HTMLRendererParameters {
   int specialListsOpen = 0;           // footnote and definition lists being written
   int footnoteItem = 0;               // the number of the note whose item is being written
   std::vector<int> footnoteRefsSeen;  // by note number: the references written so far
+  std::size_t footnoteRefsKept = 0;   // the references written before the last KeepFootnoteRefs
+  std::vector<int> footnoteRefLog;    // the notes of those written after it, in order
   SPRenderer sr;
   // The block of the text last written typographically, and that text's last byte.
   const Node* typoBlock = nullptr;

@@ -45,6 +45,7 @@ void HTMLRenderer::renderFootnoteRef(std::string& w, Node* node) {
   if (footnoteRefsSeen.size() <= static_cast<std::size_t>(note))
     footnoteRefsSeen.resize(static_cast<std::size_t>(note) + 1);
   const int seen = ++footnoteRefsSeen[static_cast<std::size_t>(note)];
+  footnoteRefLog.push_back(note);
   std::string id = footnoteAnchor("fnref:", note);
   if (seen > 1) id += ":" + std::to_string(seen);
   const std::string href = "#" + footnoteAnchor("fn:", note);
@@ -60,6 +61,19 @@ void HTMLRenderer::renderFootnoteRef(std::string& w, Node* node) {
   out(w, number);
   out(w, aCloseTag);
   out(w, supCloseTag);
+}
+
+void HTMLRenderer::ForgetFootnoteRefsAfter(std::size_t mark) {
+  if (mark < footnoteRefsKept) return;  // kept already
+  const std::size_t kept = mark - footnoteRefsKept;
+  for (std::size_t i = kept; i < footnoteRefLog.size(); ++i)
+    --footnoteRefsSeen[static_cast<std::size_t>(footnoteRefLog[i])];
+  if (kept < footnoteRefLog.size()) footnoteRefLog.resize(kept);
+}
+
+void HTMLRenderer::KeepFootnoteRefs() {
+  footnoteRefsKept += footnoteRefLog.size();
+  footnoteRefLog.clear();
 }
 
 void HTMLRenderer::renderFootnotesList(std::string& w, Node*, bool entering) {

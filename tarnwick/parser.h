@@ -39,15 +39,16 @@ class BlockSink {
   virtual void quoteOpened(Node* quote) = 0;
   virtual void quoteClosed(Node* quote) = 0;
   // So is a list, which hands over each item as it is read. A list is taken to be tight until
-  // an item shows otherwise; then the items handed over so far are taken back, to be read and
-  // handed over again.
+  // an item shows otherwise; then the items handed over so far may be taken back, to be read
+  // and handed over again.
   virtual void listOpened(Node* list) = 0;
   // Its item is shown when made, before its content is read; `itemParsed` follows that, and
   // `itemDone` follows when the list has taken the item.
   virtual void itemOpened(Node* item) = 0;
   virtual void itemParsed(Node* item) = 0;
   virtual void itemDone(Node* item) = 0;
-  virtual void listTurnedLoose(Node* list) = 0;
+  // Whether the items handed over so far are to be read again.
+  virtual bool listTurnedLoose(Node* list) = 0;
   virtual void listClosed(Node* list) = 0;
 };
 
@@ -76,6 +77,9 @@ struct Markdown {
   int streamedNesting = 0;
   // The deepest `nesting` that `block` has reached since it was last reset.
   int deepestNesting = 0;
+  // Every definition of the document is recorded already (by a first pass that read them all):
+  // the readers of definitions consume them without recording them again.
+  bool definitionsKnown = false;
 
   // --- Block-side scan memory (owned by block.cpp) ---
   // What the forward scans of the HTML-block tests (a block's closing tag, a comment's "-->")
@@ -95,6 +99,9 @@ struct Markdown {
     std::array<blockScanHorizon, 38> closer;  // one per block tag
   };
   std::vector<blockScanLevel> blockScans;
+  // Forgets what the scans of the levels below the current one found: the buffers they
+  // scanned are let go, and a new buffer may come back at the same address with other text.
+  void forgetDeeperBlockScans();
   // --- end block-side ---
 
   // --- Inline-side scan memory (owned by inline.cpp) ---

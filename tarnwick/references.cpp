@@ -77,13 +77,26 @@ std::size_t referenceCost(const reference& r) {
 }  // namespace
 
 void References::prepare(std::string_view input) {
-  inputSize_ = input.size();
+  input_ = input;
   map_.reserve(mostDefinitions(input));
+}
+
+bool References::inInput(std::string_view bytes) const {
+  const auto b = reinterpret_cast<std::uintptr_t>(bytes.data());
+  const auto inB = reinterpret_cast<std::uintptr_t>(input_.data());
+  return b >= inB && b - inB <= input_.size() && bytes.size() <= input_.size() - (b - inB);
 }
 
 void References::define(std::string key, const reference& r) {
   longestKey_ = std::max(longestKey_, key.size());
-  auto [entry, made] = map_.insert_or_assign(std::move(key), r);  // the last wins
+  reference stored = r;
+  if (!inInput(r.link) || !inInput(r.title)) {
+    std::string& bytes = kept_.emplace_back(r.link);
+    bytes.append(r.title);
+    stored.link = std::string_view(bytes).substr(0, r.link.size());
+    stored.title = std::string_view(bytes).substr(r.link.size());
+  }
+  auto [entry, made] = map_.insert_or_assign(std::move(key), stored);  // the last wins
   if (made) inOrder_.push_back(&*entry);
   indexed_ = false;
 }
@@ -105,8 +118,8 @@ const reference* References::affordable(const reference* r) const {
   if (r == nullptr) return nullptr;
   constexpr std::size_t kFloor = std::size_t{1} << 20;
   const std::size_t cap = std::numeric_limits<std::size_t>::max() / 16;
-  const std::size_t budget = inputSize_ > cap ? std::numeric_limits<std::size_t>::max()
-                                              : std::max(16 * inputSize_, kFloor);
+  const std::size_t budget = input_.size() > cap ? std::numeric_limits<std::size_t>::max()
+                                                 : std::max(16 * input_.size(), kFloor);
   const std::size_t cost = referenceCost(*r);
   return cost <= budget && used_ <= budget - cost ? r : nullptr;
 }
@@ -226,7 +239,8 @@ std::size_t isReference(Markdown& p, std::string_view data, int tabSize) {
   reference ref;
   ref.link = data.substr(r.linkOffset, r.linkEnd - r.linkOffset);
   ref.title = data.substr(r.titleOffset, r.titleEnd - r.titleOffset);
-  p.refs.define(unitext::ToLower(label), ref);
+  // The writing pass reads the definitions the collecting pass has recorded.
+  if (!p.definitionsKnown) p.refs.define(unitext::ToLower(label), ref);
   return r.lineEnd;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -103,7 +104,8 @@ class References {
   void prepare(std::string_view input);
 
   // Stores a definition under `key` (a lower-cased label); a later one with the same key
-  // replaces it.
+  // replaces it. Bytes outside the input given to `prepare` are copied: they are read from a
+  // working buffer, which the definition outlives.
   void define(std::string key, const reference& r);
   // The definition stored under `key`, or nullptr.
   const reference* find(std::string_view key) const;
@@ -123,6 +125,11 @@ class References {
   // otherwise), and `charge` counts a use that made a link or image.
   const reference* affordable(const reference* r) const;
   void charge(const reference& r);
+  // What the uses so far have taken, and taking it back to such a figure: a block whose uses
+  // were charged and is then read again (a list read as tight that turns loose) is charged
+  // once, as in one reading.
+  std::size_t charged() const { return used_; }
+  void rewind(std::size_t charged) { used_ = charged; }
 
  private:
   struct KeyHash {
@@ -130,7 +137,13 @@ class References {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
 
+  bool inInput(std::string_view bytes) const;
+
   std::unordered_map<std::string, reference, KeyHash, std::equal_to<>> map_;
+  // The bytes of the definitions read from a working buffer (the text of a quote or a list
+  // item), which may go before the definition is used. Never changed once kept: links view
+  // them, also after a later definition replaced theirs.
+  std::deque<std::string> kept_;
   // The entries in the order they were first defined (a map's entries stay put as it grows),
   // which is also about the order of their memory: indexing them so is cache-friendly,
   // walking the map itself is not.
@@ -139,7 +152,7 @@ class References {
   detail::KeyIndex index_;
   bool indexed_ = false;  // index_ holds every definition
   std::size_t longestKey_ = 0;
-  std::size_t inputSize_ = 0;
+  std::string_view input_;
   std::size_t used_ = 0;
 };
 

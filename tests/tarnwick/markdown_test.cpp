@@ -115,11 +115,11 @@ namespace tarnwick {
 namespace {
 
 // What Run would write from a walk of the whole finished tree.
-std::string renderWholeTree(std::string_view md, HTMLFlags flags) {
+std::string renderWholeTree(std::string_view md, HTMLFlags flags, Extensions ext = 0) {
   HTMLRendererParameters params;
   params.Flags = flags;
   auto r = NewHTMLRenderer(params);
-  std::unique_ptr<Markdown> p = New({WithNoExtensions(), WithRenderer(r)});
+  std::unique_ptr<Markdown> p = New({WithNoExtensions(), WithRenderer(r), WithExtensions(ext)});
   Node* ast = p->Parse(md);
   std::string out;
   r->RenderHeader(out, ast);
@@ -239,6 +239,71 @@ TEST(Run, StreamedBlocksEqualTheWholeTree) {
   }
   for (const std::string& doc : docs)
     EXPECT_EQ(tarnwick::Run(doc, {WithNoExtensions()}), renderWholeTree(doc, 0)) << doc;
+}
+
+// A document that may hold definitions is read twice: once to collect them, with nothing
+// written and every block let go as it is read, then to write it as one without definitions.
+// The bytes must be those of the whole-tree walk wherever the definitions stand (in quotes,
+// in items, in their copied text, too deep for the nesting limit), whichever of two with one
+// label comes last, and however the uses spend the budget, also in lists written as tight and
+// written again once they turn loose. With footnotes on, the notes' definitions are collected
+// too, and definitions in a note's text are known from the list of notes on.
+TEST(Run, DefinitionsCollectedFirstEqualTheWholeTree) {
+  std::vector<std::string> docs = {
+      "[a] [b] [A]\n\n[a]: /first\n[A]: /second\n> [b]: /quoted 't'\n",
+      "- x\n  [i]: /in-item\n- [i]\n\n> - > [q]: /q\n\n[q] [i]\n",
+      std::string(16, '>') + " [deep]: /too-deep\n\n[deep] and [ok]\n\n" + std::string(15, '>') +
+          " [ok]: /ok\n",
+  };
+  // Each use takes 200,000 bytes of a budget of 16 times the input: about half of them
+  // resolve, and the items read twice must be charged once.
+  std::string budget = "[l]: /" + std::string(200000, 'd') + "\n\n";
+  for (int i = 0; i < 12; ++i)
+    budget += "- [l]\n";
+  budget += "\n- [l] [l]\n\n";
+  for (int i = 0; i < 12; ++i)
+    budget += "[l] ";
+  docs.push_back(budget);
+  const char* pieces[] = {"* ",
+                          "> ",
+                          "1. ",
+                          "    ",
+                          "  ",
+                          "\n",
+                          "\n\n",
+                          "a",
+                          "# h",
+                          "---",
+                          "[a]",
+                          "[b][a]",
+                          "[B] ",
+                          "![a] ",
+                          "- ",
+                          "[a]: /x\n",
+                          "[A]: /y 't'\n",
+                          "[b]:\n  /z\n",
+                          "<div>",
+                          "</div>",
+                          "b\n",
+                          ">>>>>>>> ",
+                          "[^n]",
+                          "[^n]: note [c] [^m]\n",
+                          "[^m]: [a]\n    [c]: /in-note\n"};
+  unsigned seed = 4242;
+  for (int d = 0; d < 1500; ++d) {
+    std::string doc;
+    for (int i = 0; i < 60; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      doc += pieces[(seed >> 16) % (sizeof pieces / sizeof *pieces)];
+    }
+    docs.push_back(doc);
+  }
+  for (const std::string& doc : docs) {
+    EXPECT_EQ(tarnwick::Run(doc, {WithNoExtensions()}), renderWholeTree(doc, 0)) << doc;
+    EXPECT_EQ(tarnwick::Run(doc, {WithNoExtensions(), WithExtensions(ExtFootnotes)}),
+              renderWholeTree(doc, 0, ExtFootnotes))
+        << doc;
+  }
 }
 
 // The HTML renderer, noting every node it is shown. Nodes let go are reused, so the number of

@@ -117,6 +117,39 @@ TEST(GetRef, LowerCasesTheLookup) {
             "T'' Link(/u|'')[T'\xc3\x84RGER \xff']");
 }
 
+// A definition read from a working buffer (the text of a quote or an item) keeps its bytes when
+// the buffer goes; one read from the input views it. The bytes kept stay when a later
+// definition replaces theirs: links made before it view them.
+TEST(References, KeepTheBytesOfDefinitionsOutsideTheInput) {
+  const auto definition = [](std::string_view link, std::string_view title) {
+    reference r;
+    r.link = link;
+    r.title = title;
+    return r;
+  };
+  const std::string input = "[in]: /input 'i'\n";
+  References refs;
+  refs.prepare(input);
+  refs.define("in", definition(std::string_view(input).substr(6, 6),
+                               std::string_view(input).substr(14, 1)));
+  auto buffer = std::make_unique<std::string>("/buffer 'b'");
+  refs.define("out", definition(std::string_view(*buffer).substr(0, 7),
+                                std::string_view(*buffer).substr(9, 1)));
+  buffer->assign(buffer->size(), 'x');
+  buffer.reset();
+  EXPECT_EQ(refs.find("in")->link.data(), input.data() + 6);
+  const reference first = *refs.find("out");
+  EXPECT_EQ(first.link, "/buffer");
+  EXPECT_EQ(first.title, "b");
+  std::string again = "/again 'a'";
+  refs.define("out", definition(std::string_view(again).substr(0, 6), {}));
+  again.assign(again.size(), 'x');
+  EXPECT_EQ(refs.find("out")->link, "/again");
+  EXPECT_EQ(refs.find("out")->title, "");
+  EXPECT_EQ(first.link, "/buffer");
+  EXPECT_EQ(first.title, "b");
+}
+
 TEST(Reference, StringQuotesItsBytes) {
   reference r;
   r.link = "/u\n";
