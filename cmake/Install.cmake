@@ -107,5 +107,5 @@ install(TARGETS md-tree html-tokens RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/docs/libraries.md ${CMAKE_SOURCE_DIR}/docs/tarnwick.md
               ${CMAKE_SOURCE_DIR}/docs/scourwell.md ${CMAKE_SOURCE_DIR}/docs/pagewright.md
-              ${CMAKE_SOURCE_DIR}/docs/types.md
+              ${CMAKE_SOURCE_DIR}/docs/types.md ${CMAKE_SOURCE_DIR}/docs/platform.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
