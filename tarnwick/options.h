@@ -11,8 +11,7 @@
 
 namespace tarnwick {
 
-// Optional syntax features, one bit each. This engine implements the core syntax only; the
-// bits are kept so that callers can state what they ask for.
+// Optional syntax features, one bit each, all off in the core syntax (extension set 0).
 using Extensions = std::uint64_t;
 inline constexpr Extensions ExtNoIntraWordEmphasis = 0x2;
 inline constexpr Extensions ExtTables = 0x4;
