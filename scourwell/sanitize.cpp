@@ -251,8 +251,7 @@ class pass {
       return;
     }
     if (!keepsAttrs(t, *el)) {
-      closingTagToSkipStack.emplace_back(t.Data);
-      skipClosingTag = true;
+      pushClosingTagToSkip(el);
       return;
     }
     if (skipElementContent) return;
@@ -264,12 +263,11 @@ class pass {
     if (!mostRecentlyStartedToken.empty() && mostRecentlyStartedToken == name) {
       mostRecentlyStartedToken.clear();
     }
-    if (skipClosingTag && closingTagToSkipStack.back() == name) {
-      closingTagToSkipStack.pop_back();
-      skipClosingTag = !closingTagToSkipStack.empty();
+    const elementRule* el = p.ruleOf(name);
+    if (skipClosingTag && closingTagToSkipStack.back().element == el) {
+      popClosingTagToSkip();
       return;
     }
-    const elementRule* el = p.ruleOf(name);
     if (el == nullptr || !el->allowed) {
       if (skipsContent(el) && skippingElementsCount > 0) {
         if (--skippingElementsCount == 0) skipElementContent = false;
@@ -283,6 +281,19 @@ class pass {
     w = output::put(w, name);
     *w++ = '>';
     out.wrote(w);
+  }
+
+  // The element's rule stands for its name: rules are found by the exact name, one per name.
+  void pushClosingTagToSkip(const elementRule* el) {
+    if (closingTagToSkipStack.empty() || closingTagToSkipStack.back().element != el) {
+      closingTagToSkipStack.push_back({el, 0});
+    }
+    ++closingTagToSkipStack.back().count;
+    skipClosingTag = true;
+  }
+  void popClosingTagToSkip() {
+    if (--closingTagToSkipStack.back().count == 0) closingTagToSkipStack.pop_back();
+    skipClosingTag = !closingTagToSkipStack.empty();
   }
 
   void selfClosingTag(const Token& t) {
@@ -335,7 +346,14 @@ class pass {
   bool skipElementContent = false;
   std::size_t skippingElementsCount = 0;
   bool skipClosingTag = false;
-  std::vector<std::string> closingTagToSkipStack;
+  // The elements whose start tags were dropped for want of attributes, innermost last, so that
+  // their end tags go too; a run of one element is one entry, as a document of nothing but
+  // "<a>" would otherwise hold an entry for every three bytes.
+  struct skippedRun {
+    const elementRule* element;
+    std::size_t count;
+  };
+  std::vector<skippedRun> closingTagToSkipStack;
   // The name of the last start tag when it is script or style in any case, else empty: no other
   // name changes how text is written, so no other name is kept.
   std::string mostRecentlyStartedToken;

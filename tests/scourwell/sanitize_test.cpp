@@ -125,6 +125,11 @@ TEST(Pass, ElementsThatNeedAnAttribute) {
       {"<a href=/x>1</a><a>2</a>", R"(<a href="/x" rel="nofollow">1</a>2)"},
       // Only the top of the stack is compared: the unmatched </b> is written as usual.
       {"<a>x</b></a>", "x</b>"},
+      // Runs of one element and runs of several: each end tag takes one start tag back.
+      {"<a><a>x</a>y</a>z</a>", "xyz</a>"},
+      {"<a><area><a>x</a></area></a>w", "xw"},
+      {"<a><a><area></a></area></a></a>v", "</a>v"},
+      {"<a><a href=/u>x</a></a>", R"(<a href="/u" rel="nofollow">x</a>)"},
       {"<img>", ""},
       {"<img src='a b'>", ""},
   });
