@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <functional>
 
-#include "tarnwick/inline.h"
 #include "unitext/unitext.h"
 
 namespace tarnwick {
