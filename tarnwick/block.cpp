@@ -23,13 +23,15 @@ constexpr std::size_t npos = std::string_view::npos;
 
 // Tags that open an HTML block, matched exactly (so lower case only). "ins" and "del" are here
 // but refused as openers, since they are as often inline as block.
-constexpr std::array<std::string_view, 38> blockTags = {
+constexpr auto blockTags = std::to_array<std::string_view>({
     "blockquote", "del",   "div",    "dl",         "fieldset", "form",   "h1",     "h2",
     "h3",         "h4",    "h5",     "h6",         "iframe",   "ins",    "math",   "noscript",
     "ol",         "pre",   "p",      "script",     "style",    "table",  "ul",     "address",
     "article",    "aside", "canvas", "figcaption", "figure",   "footer", "header", "hgroup",
     "main",       "nav",   "output", "progress",   "section",  "video",
-};
+});
+static_assert(blockTags.size() == std::tuple_size_v<decltype(Markdown::blockScanLevel::closer)>,
+              "the parser keeps one closing-tag horizon per block tag");
 constexpr std::size_t kLongestBlockTag = 10;
 
 // Number of leading spaces, at most `max`.

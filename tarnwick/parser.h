@@ -96,7 +96,7 @@ struct Markdown {
   };
   struct blockScanLevel {
     blockScanHorizon comment;
-    std::array<blockScanHorizon, 38> closer;  // one per block tag
+    std::array<blockScanHorizon, 38> closer;  // one per block tag (block.cpp checks the count)
   };
   std::vector<blockScanLevel> blockScans;
   // Forgets what the scans of the levels below the current one found: the buffers they
