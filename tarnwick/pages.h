@@ -1,7 +1,7 @@
-// Memory for the tree's large node blocks. A long document keeps hundreds of megabytes of nodes
-// alive at once, and touching them page by page costs the kernel as much as the parse: blocks of
-// at least a huge page come straight from the kernel, aligned to it and marked as wanting huge
-// pages, which cuts the page faults some five hundred times. Smaller blocks use operator new.
+// Memory for the tree's node blocks. Blocks grow with the nodes a document holds at once, up to
+// two huge pages each, and a large one touched page by page costs the kernel a fault per 4 KB:
+// blocks of at least a huge page come straight from the kernel, aligned to it and marked as
+// wanting huge pages, one fault where there were 512. Smaller blocks use operator new.
 #pragma once
 
 #include <cstddef>
