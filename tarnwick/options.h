@@ -11,7 +11,9 @@
 
 namespace tarnwick {
 
-// Optional syntax features, one bit each, all off in the core syntax (extension set 0).
+// Optional syntax features, one bit each, all off in the core syntax (extension set 0). The
+// syntax of each is written down beside its reader (for example footnotes.h, deflist.h,
+// titleblock.h).
 using Extensions = std::uint64_t;
 inline constexpr Extensions ExtNoIntraWordEmphasis = 0x2;
 inline constexpr Extensions ExtTables = 0x4;
@@ -22,13 +24,13 @@ inline constexpr Extensions ExtLooseHTMLBlocks = 0x40;
 inline constexpr Extensions ExtHeadingSpace = 0x80;
 inline constexpr Extensions ExtNewlineBreaks = 0x100;
 inline constexpr Extensions ExtWideTabs = 0x200;
-inline constexpr Extensions ExtFootnotes = 0x400;
+inline constexpr Extensions ExtFootnotes = 0x400;  // [^label] and [^label]: text
 inline constexpr Extensions ExtBlocksInterruptParagraphs = 0x800;
 inline constexpr Extensions ExtExplicitHeadingIDs = 0x1000;
-inline constexpr Extensions ExtTitleBlock = 0x2000;
+inline constexpr Extensions ExtTitleBlock = 0x2000;  // "%" lines opening the document
 inline constexpr Extensions ExtAutoHeadingIDs = 0x4000;
 inline constexpr Extensions ExtBackslashBreaks = 0x8000;
-inline constexpr Extensions ExtDefinitionLists = 0x10000;
+inline constexpr Extensions ExtDefinitionLists = 0x10000;  // a term, then ": definition"
 
 // The set `Run` starts from before the caller's options apply.
 inline constexpr Extensions kDefaultExtensions = 0x190BE;
