@@ -79,25 +79,27 @@ Node* addItem(Markdown& p, ListType flags) {
   return item;
 }
 
-void addTerm(Markdown& p, std::string_view line) {
+Node* addTerm(Markdown& p, std::string_view line) {
   std::size_t b = leadingSpaces(line, line.size());
   std::size_t e = line.size();
   if (e > b && line[e - 1] == '\n') --e;
   while (e > b && line[e - 1] == ' ')
     --e;
-  addItem(p, ListDefinition | ListTerm);
+  Node* item = addItem(p, ListDefinition | ListTerm);
   p.addBlock(NodeType::Paragraph, line.substr(b, e - b));
+  return item;
 }
 
 // What reading a definition found.
 struct Definition {
+  Node* item = nullptr;
   std::size_t end = 0;    // the bytes it takes, blank lines after it excluded
-  bool loose = false;     // a blank line inside it
-  bool endsList = false;  // a line after it that ends the list
+  bool endsList = false;  // a line after it ends the list
 };
 
-// Reads the definition whose marker line starts at `beg` and adds its item.
-Definition readDefinition(Markdown& p, std::string_view data, std::size_t beg) {
+// Reads the definition whose marker line starts at `beg` and adds its item; `loose` when a
+// blank line stands before it.
+Definition readDefinition(Markdown& p, std::string_view data, std::size_t beg, bool loose) {
   Definition d;
   Text text(p);
   std::size_t i = beg + dliPrefix(data.substr(beg));
@@ -122,15 +124,27 @@ Definition readDefinition(Markdown& p, std::string_view data, std::size_t beg) {
     }
     if (blankBefore) {
       text.appendNewline();
-      d.loose = true;
+      loose = true;
       blankBefore = false;
     }
     text.append(line.substr(indent));
     d.end = end;
   }
-  addItem(p, ListDefinition);
+  d.item = addItem(p, ListDefinition | (loose ? ListItemHasBlock : 0));
   p.block(text.text());
   return d;
+}
+
+// The end of the blank lines from `i` on, and whether there were any.
+std::size_t skipBlankLines(std::string_view data, std::size_t i, bool& any) {
+  any = false;
+  while (i < data.size()) {
+    const std::size_t n = isEmpty(data.substr(i));
+    if (n == 0) break;
+    any = true;
+    i += n;
+  }
+  return i;
 }
 
 }  // namespace
@@ -138,31 +152,31 @@ Definition readDefinition(Markdown& p, std::string_view data, std::size_t beg) {
 std::size_t definitionList(Markdown& p, std::string_view data) {
   Node* list = p.addChild(NodeType::List);
   list->SetListFlags(ListDefinition);
-  list->SetTight(true);
-  bool tight = true;
+  // Whether a definition is written in paragraphs is the item's (ListItemHasBlock), not the
+  // list's, so the list is never cut back and written again: its items go to a block sink one
+  // by one, as they are read, and the list need not be held whole.
+  list->SetTight(false);
+  BlockSink* sink = p.nesting == p.streamedNesting ? p.blockSink : nullptr;
+  if (sink != nullptr) sink->listOpened(list);
+  auto done = [&](Node* item) {
+    if (sink != nullptr) sink->itemDone(item);
+  };
   std::size_t i = 0;
-  for (;;) {
+  for (bool more = true; more;) {
     // A term, then its definitions.
     const std::size_t termEnd = lineEnd(data, i);
-    addTerm(p, data.substr(i, termEnd - i));
+    done(addTerm(p, data.substr(i, termEnd - i)));
     i = termEnd;
-    bool more = false;
+    more = false;
+    bool blank = false;
     for (;;) {
-      const Definition d = readDefinition(p, data, i);
+      const Definition d = readDefinition(p, data, i, blank);
+      done(d.item);
       i = d.end;
-      if (d.loose) tight = false;
       if (d.endsList) break;
-      std::size_t j = i;
-      bool blank = false;
-      while (j < data.size()) {
-        const std::size_t n = isEmpty(data.substr(j));
-        if (n == 0) break;
-        blank = true;
-        j += n;
-      }
+      const std::size_t j = skipBlankLines(data, i, blank);
       if (j >= data.size()) break;
       if (dliPrefix(data.substr(j)) > 0) {
-        if (blank) tight = false;
         i = j;
         continue;
       }
@@ -172,10 +186,9 @@ std::size_t definitionList(Markdown& p, std::string_view data) {
       }
       break;
     }
-    if (!more) break;
   }
-  list->SetTight(tight);
   p.closeBlock(list);
+  if (sink != nullptr) sink->listClosed(list);
   return i;
 }
 

@@ -16,9 +16,10 @@
 // - A definition's text is parsed as blocks, so it can hold paragraphs, lists, code, quotes and
 //   further definition lists, down to the nesting limit.
 // - Tree: a `List` with `ListDefinition`; each term an `Item` with `ListDefinition | ListTerm`
-//   holding a `Paragraph`; each definition an `Item` with `ListDefinition`. A blank line between
-//   two definitions or inside one makes the list loose (`Tight` false): then the definitions'
-//   paragraphs are written in "<p>", as a loose list's items are.
+//   holding a `Paragraph`; each definition an `Item` with `ListDefinition`. A definition after
+//   a blank line, or with a blank line inside it, also has `ListItemHasBlock`: its paragraphs
+//   are written in "<p>", those of the others and of the terms without. The list's `Tight` is
+//   false; the items are handed to the block sink as they are read.
 // - HTML: "<dl>", "<dt>" for terms, "<dd>" for definitions.
 #pragma once
 

@@ -86,7 +86,11 @@ std::string_view listCloseTag(ListType flags) {
 bool isSuppressedParagraph(const Node* para) {
   const Node* item = para->Parent;
   if (item == nullptr || !isType(item->Parent, NodeType::List)) return false;
-  return item->Parent->Tight() || (item->ListFlags() & ListTerm) != 0;
+  if (item->Parent->Tight()) return true;
+  // A term always, and a definition unless it is written in paragraphs.
+  const ListType flags = item->ListFlags();
+  return (flags & ListTerm) != 0 ||
+         (flags & (ListDefinition | ListItemHasBlock)) == ListDefinition;
 }
 
 // The kinds that hold text inside a block.

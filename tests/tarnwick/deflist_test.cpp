@@ -1,4 +1,4 @@
-// Definition lists: terms, definitions, loose and tight lists, what ends a list, nesting, and
+// Definition lists: terms, definitions with and without paragraphs, what ends a list, nesting, and
 // what the UGC policy keeps of their markup.
 #include <gtest/gtest.h>
 
@@ -33,8 +33,8 @@ TEST(DefinitionLists, Syntax) {
        "<dl>\n<dt><em>T</em></dt>\n<dd><code>c</code> and <a href=\"/u\">l</a></dd>\n</dl>\n"},
       {"lazy and indented lines continue a definition", "T\n: one\ntwo\n    three\n",
        "<dl>\n<dt>T</dt>\n<dd>one\ntwo\nthree</dd>\n</dl>\n"},
-      {"a blank line between definitions makes the list loose", "T\n: a\n\n: b\n",
-       "<dl>\n<dt>T</dt>\n<dd><p>a</p></dd>\n<dd><p>b</p></dd>\n</dl>\n"},
+      {"a definition after a blank line is written in paragraphs", "T\n: a\n\n: b\n: c\n",
+       "<dl>\n<dt>T</dt>\n<dd>a</dd>\n<dd><p>b</p></dd>\n<dd>c</dd>\n</dl>\n"},
       {"blank line then indented text is a second paragraph", "T\n: a\n\n    b\n\nafter\n",
        "<dl>\n<dt>T</dt>\n<dd><p>a</p>\n\n<p>b</p></dd>\n</dl>\n\n<p>after</p>\n"},
       {"blank line then text that is no term ends the list", "T\n: a\n\nafter\n",
@@ -44,9 +44,9 @@ TEST(DefinitionLists, Syntax) {
       {"a list after a blank line is no term", "T\n: a\n\n* b\n: c\n",
        "<dl>\n<dt>T</dt>\n<dd>a</dd>\n</dl>\n\n<ul>\n<li>b</li>\n<li>c</li>\n</ul>\n"},
       {"blocks in a definition", "T\n: * x\n  * y\n",
-       "<dl>\n<dt>T</dt>\n<dd>\n\n<ul>\n<li>x</li>\n<li>y</li>\n</ul></dd>\n</dl>\n"},
+       "<dl>\n<dt>T</dt>\n<dd>\n<ul>\n<li>x</li>\n<li>y</li>\n</ul></dd>\n</dl>\n"},
       {"nested definition list", "T\n: a\n    U\n    : b\n",
-       "<dl>\n<dt>T</dt>\n<dd>a\n\n<dl>\n<dt>U</dt>\n<dd>b</dd>\n</dl></dd>\n</dl>\n"},
+       "<dl>\n<dt>T</dt>\n<dd>a\n<dl>\n<dt>U</dt>\n<dd>b</dd>\n</dl></dd>\n</dl>\n"},
       {"a marker with no term before it is text", ": alone\n", "<p>: alone</p>\n"},
       {"a marker needs a space or tab after it", "T\n:x\n", "<p>T\n:x</p>\n"},
       {"an indented marker is no definition", "T\n : x\n", "<p>T\n : x</p>\n"},
@@ -79,7 +79,7 @@ TEST(DefinitionLists, DeepNestingStopsAtTheLimit) {
 
 TEST(DefinitionLists, WhatTheUGCPolicyKeeps) {
   EXPECT_EQ(scourwell::UGCPolicy().SanitizeBytes(render("T\n: d\n\n: e\n")),
-            "<dl>\n<dt>T</dt>\n<dd><p>d</p></dd>\n<dd><p>e</p></dd>\n</dl>\n");
+            "<dl>\n<dt>T</dt>\n<dd>d</dd>\n<dd><p>e</p></dd>\n</dl>\n");
 }
 
 }  // namespace
