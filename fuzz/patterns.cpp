@@ -4,13 +4,15 @@
 #include <vector>
 
 #include "fuzz/target.h"
+#include "scourwell/access.h"
 #include "scourwell/policies.h"
 
 namespace {
 
 // Every pattern the UGC policy's rules hold, the named ones and the bundles' own among them.
 std::vector<const scourwell::Pattern*> patterns() {
-  const scourwell::Policy p = scourwell::UGCPolicy();
+  const scourwell::Policy ugc = scourwell::UGCPolicy();
+  const scourwell::internal::policyView& p = scourwell::internal::policyAccess::view(ugc);
   std::set<const scourwell::Pattern*> seen;
   for (const auto& [attr, rule] : p.globalAttrs)
     seen.insert(rule.regexp);

@@ -7,6 +7,7 @@
 #include "bytewise/ascii.h"
 #include "fuzz/target.h"
 #include "htmltok/tokenizer.h"
+#include "scourwell/access.h"
 #include "urlref/url.h"
 
 namespace fuzz {
@@ -17,7 +18,8 @@ using htmltok::Attribute;
 using htmltok::Token;
 using htmltok::TokenType;
 using scourwell::attrTable;
-using scourwell::Policy;
+// The pass's reading of the policy: its tables and switches.
+using Policy = scourwell::internal::policyView;
 
 bool isSchemeByte(char c) {
   return bytewise::IsAlnum(c) || c == '+' || c == '-' || c == '.';
@@ -66,8 +68,13 @@ bool addedByPolicy(const Policy& policy, std::string_view element, const Attribu
   return a.Key == "rel" && policy.requireNoFollow && isLinkElement(element);
 }
 
+const scourwell::elementRule* allowedElement(const Policy& policy, std::string_view name) {
+  const scourwell::elementRule* rule = policy.ruleOf(name);
+  return rule != nullptr && rule->allowed ? rule : nullptr;
+}
+
 void checkTag(const Policy& policy, const Token& t) {
-  const scourwell::elementRule* el = policy.allowedElement(t.Data);
+  const scourwell::elementRule* el = allowedElement(policy, t.Data);
   if (el == nullptr) fail("an element the policy does not allow", tagText(t));
   if (t.Attr.empty() && !el->standsWithoutAttrs) {
     fail("an element kept without attributes that needs some", tagText(t));
@@ -105,7 +112,8 @@ std::string schemeAsBrowserReads(std::string_view url) {
   return "";
 }
 
-void checkSanitised(const Policy& policy, std::string_view html) {
+void checkSanitised(const scourwell::Policy& p, std::string_view html) {
+  const Policy& policy = scourwell::internal::policyAccess::view(p);
   htmltok::Tokenizer tokens(html);
   for (;;) {
     const Token& t = tokens.Next();
@@ -121,7 +129,7 @@ void checkSanitised(const Policy& policy, std::string_view html) {
         checkTag(policy, t);
         break;
       case TokenType::EndTag:
-        if (policy.allowedElement(t.Data) == nullptr) {
+        if (allowedElement(policy, t.Data) == nullptr) {
           fail("an end tag of an element the policy does not allow", t.Data);
         }
         break;

@@ -46,24 +46,29 @@ constinit const Pattern idPattern(R"([a-zA-Z0-9\:\-_\.]+)", matchID);
 constinit const Pattern scopePattern(R"((?i)(?:row|col)(?:group)?)", matchScope);
 constinit const Pattern nowrapPattern(R"((?i)|nowrap)", matchNowrap);
 
-void Policy::AllowStandardURLs() {
+Policy& Policy::AllowStandardURLs() {
   apply(kStandardURLs);
+  return *this;
 }
 
-void Policy::AllowStandardAttributes() {
+Policy& Policy::AllowStandardAttributes() {
   apply(kStandardAttributes);
+  return *this;
 }
 
-void Policy::AllowImages() {
+Policy& Policy::AllowImages() {
   apply(kImages);
+  return *this;
 }
 
-void Policy::AllowLists() {
+Policy& Policy::AllowLists() {
   apply(kLists);
+  return *this;
 }
 
-void Policy::AllowTables() {
+Policy& Policy::AllowTables() {
   apply(kTables);
+  return *this;
 }
 
 }  // namespace scourwell

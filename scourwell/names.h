@@ -18,6 +18,10 @@
 // million with built tables read directly (callgrind).
 //
 // Policies only grow, so there is no erase.
+//
+// Errors: lookups never throw, except `at`, which throws std::out_of_range for a name the table
+// lacks; adding a name may throw std::bad_alloc, and std::length_error for a name of 4 GiB or
+// more.
 #pragma once
 
 #include <array>

@@ -10,11 +10,16 @@
 // Differential tests hold each matcher to RE2 over every code point and over random, invalid
 // and real values. A pattern without a matcher (one a caller makes) is compiled on its first
 // use, once per process.
+//
+// Errors: RE2 prints nothing. A source RE2 cannot compile fails closed: the pattern matches no
+// value; Error gives RE2's reason, and Policy::CheckPatterns checks a whole policy. Compiling
+// may throw std::bad_alloc; nothing else here throws.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 namespace re2 {
@@ -43,6 +48,10 @@ class Pattern {
 
   // The answer of RE2 alone.
   bool MatchRE2(std::string_view value) const;
+
+  // RE2's reason for rejecting the source, or "" when it compiles. A pattern with a matcher is
+  // one of the package's, which compile: it gives "" without compiling.
+  std::string Error() const;
 
   std::string_view Source() const { return source_; }
   bool HasMatcher() const { return match_ != nullptr; }

@@ -2,6 +2,7 @@
 #include "scourwell/policies.h"
 
 #include "bytewise/ascii.h"
+#include "scourwell/access.h"
 #include "scourwell/charclass.h"
 #include "scourwell/ugc.h"
 
@@ -60,7 +61,7 @@ constinit const Pattern shapePattern(R"((?i)^(default|circle|rect|poly)$)", matc
 constinit const Pattern usemapPattern(R"((?i)^#[\p{L}\p{N}_-]+$)", matchUsemap);
 
 Policy UGCPolicy() {
-  return Policy(compiledPolicy<kUGCPolicy>::view);
+  return internal::policyAccess::fromConstant(compiledPolicy<kUGCPolicy>::view);
 }
 
 }  // namespace scourwell

@@ -9,7 +9,8 @@
 namespace scourwell {
 
 // A fresh policy on each call, reading constant tables compiled into the library until it is
-// built on. Making it compiles no pattern and builds no table.
+// built on. Making it compiles no pattern, builds no table, allocates nothing and cannot throw;
+// its switches: the URL check on, relative URLs allowed, nofollow on every link, the rest off.
 Policy UGCPolicy();
 
 }  // namespace scourwell

@@ -1,24 +1,29 @@
-// The policy record's builder operations and storage, and the run of a list of steps through
-// them.
+// The policy record's builder operations, switches and storage, the run of a list of steps
+// through them, and the check of its patterns.
 #include "scourwell/policy.h"
 
 #include <deque>
+#include <set>
 #include <vector>
 
 #include "bytewise/ascii.h"
+#include "scourwell/access.h"
 #include "scourwell/charclass.h"
 #include "scourwell/steps.h"
 
 namespace scourwell {
 
+using internal::policyView;
+
+namespace {
+
+// `s` with A-Z lower-cased; element, attribute and scheme names are ASCII.
 std::string lowerASCII(std::string_view s) {
   std::string out(s);
   for (char& c : out)
     c = bytewise::ToLower(c);
   return out;
 }
-
-namespace {
 
 // `name` itself when it holds no upper-case letter, as the names a policy is built from almost
 // always do; else its lower-cased copy, kept in `buf`.
@@ -155,7 +160,7 @@ const elementRule* Policy::allowedElement(std::string_view name) const {
 
 attrPolicyBuilder Policy::allowAttrs(std::span<const std::string_view> names) {
   initialized = true;
-  attrPolicyBuilder b{*this, {}, nullptr, false};
+  attrPolicyBuilder b(*this);
   b.attrNames.reserve(names.size());
   std::string buf;
   for (std::string_view name : names)
@@ -244,8 +249,59 @@ void Policy::apply(std::span<const policyStep> steps) {
   runSteps(b, steps);
 }
 
+Policy& Policy::RequireNoFollow(bool on) {
+  requireNoFollow = on;
+  return *this;
+}
+
+Policy& Policy::RequireNoFollowFullyQualifiedLinks(bool on) {
+  requireNoFollowFullyQualifiedLinks = on;
+  return *this;
+}
+
+Policy& Policy::AddTargetBlankToFullyQualifiedLinks(bool on) {
+  addTargetBlankToFullyQualifiedLinks = on;
+  return *this;
+}
+
+Policy& Policy::AddSpaces(bool on) {
+  addSpaces = on;
+  return *this;
+}
+
+Policy& Policy::AllowDocType(bool on) {
+  allowDocType = on;
+  return *this;
+}
+
+Policy& Policy::RequireParseableURLs(bool on) {
+  requireParseableURLs = on;
+  return *this;
+}
+
+Policy& Policy::AllowRelativeURLs(bool on) {
+  allowRelativeURLs = on;
+  return *this;
+}
+
+std::vector<PatternError> Policy::CheckPatterns() const {
+  std::set<const Pattern*> seen;
+  std::vector<PatternError> errors;
+  const auto check = [&](const attrTable& rules) {
+    for (const auto& [attr, rule] : rules) {
+      if (rule.regexp == nullptr || !seen.insert(rule.regexp).second) continue;
+      std::string error = rule.regexp->Error();
+      if (!error.empty()) errors.push_back({std::string(rule.regexp->Source()), std::move(error)});
+    }
+  };
+  check(globalAttrs);
+  for (const auto& [name, rule] : elsAndAttrs)
+    check(rule.attrs);
+  return errors;
+}
+
 Policy NewPolicy() {
-  return Policy(compiledPolicy<kNewPolicy>::view);
+  return internal::policyAccess::fromConstant(compiledPolicy<kNewPolicy>::view);
 }
 
 }  // namespace scourwell

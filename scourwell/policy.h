@@ -1,18 +1,24 @@
 // The sanitiser's policy: which elements survive, which attributes each may keep and with what
 // values, which URL schemes links may use, and the switches of the sanitising pass. Policies are
-// built by chained calls and only grow:
+// built by chained calls; their rules only grow:
 //
 //   Policy p = NewPolicy();
 //   p.AllowAttrs("href").OnElements("a");
 //   p.AllowAttrs("dir").Matching(Direction).Globally();
-//   p.AllowElements("p", "em");
+//   p.AllowElements("p", "em").AllowStandardURLs().AddTargetBlankToFullyQualifiedLinks();
+//   if (!p.CheckPatterns().empty()) ...  // a pattern of the caller's own does not compile
+//   std::string clean = p.SanitizeBytes(html);
 //
-// A policy known when the program is built is better compiled from a list of steps into constant
-// tables (steps.h), which a Policy reads without building anything; building on such a policy
-// still works, on a copy of its tables.
+// A policy the package knows when it is built is compiled from a list of steps into constant
+// tables, which a Policy reads without building anything; building on such a policy still
+// works, on a copy of its tables.
 //
-// Also the package's named value patterns. A rule refers to its pattern; the patterns live for
-// the whole run and are compiled when a value first needs them.
+// Also the package's named value patterns. A rule refers to its pattern; the package's patterns
+// decide values without compiling anything (pattern.h).
+//
+// Errors: the sanitiser has none by design. Every call here may throw std::bad_alloc when memory
+// runs out, and nothing else, except where a call says so; a policy left by a throwing builder
+// call holds the rules added before the throw. What fails closed is said at each call.
 #pragma once
 
 #include <concepts>
@@ -67,9 +73,17 @@ struct elementRule {
   bool skipsContent = false;
 };
 
+class attrList;
+class Policy;
+class pass;
+struct policyStep;
+
+namespace internal {
+
 // What the sanitising pass reads of a policy: its switches, and its tables as views of storage
 // that either a Policy's builder filled or the compiler laid out as constant data (steps.h).
-// Every field zero is a policy that allows nothing.
+// Every field zero is a policy that allows nothing. The package's own: callers set the switches
+// through the Policy's calls.
 struct policyView {
   // Some operation has built on the policy.
   bool initialized = false;
@@ -92,21 +106,29 @@ struct policyView {
   attrTable globalAttrs;
   // Lower-case scheme to its check.
   nameTable<urlPolicy> allowURLSchemes;
+
+  // The rule for the element `name` (lower-case), or none when the policy says nothing of it.
+  // Defined here so that the pass's lookup for every tag is inlined: sanitising the HTML of
+  // 3.8 MB of documents takes 103.5 million instructions so, 105.7 million with a call
+  // (callgrind).
+  const elementRule* ruleOf(std::string_view name) const {
+    const auto found = elsAndAttrs.find(name);
+    return found == elsAndAttrs.end() ? nullptr : &found->second;
+  }
 };
 
-class attrList;
-struct Policy;
-struct policyStep;
+// The package's way into a policy: its tables, the step runner, the internal calls (access.h).
+struct policyAccess;
+
+}  // namespace internal
 
 // Collects attribute names and an optional pattern, then adds the rules to elements
-// (OnElements) or to every element (Globally). One that is never completed changes nothing.
-struct attrPolicyBuilder {
-  Policy& p;
-  std::vector<std::string> attrNames;  // lower-cased, in the order given
-  const Pattern* regexp = nullptr;
-  bool allowEmpty = false;
-
-  // The pattern must outlive the policy; the package's patterns do.
+// (OnElements) or to every element (Globally). One that is never completed changes nothing. It
+// refers to its policy and lives for one chained call.
+class attrPolicyBuilder {
+ public:
+  // The pattern must outlive the policy; the package's patterns do. A pattern that does not
+  // compile fails closed: it accepts no value (Policy::CheckPatterns finds it).
   attrPolicyBuilder& Matching(const Pattern& re);
 
   template <class... Names>
@@ -118,23 +140,38 @@ struct attrPolicyBuilder {
   Policy& Globally();
 
  private:
+  explicit attrPolicyBuilder(Policy& p) : p(p) {}
   Policy& onElements(std::span<const std::string_view> names);
   friend Policy;
+
+  Policy& p;
+  std::vector<std::string> attrNames;  // lower-cased, in the order given
+  const Pattern* regexp = nullptr;
 };
 
-// A policy: its switches and tables (policyView) and the builder that fills them. A policy
-// made from constant tables (a compiled one, see steps.h) reads them where they are until a
-// builder operation changes it; that operation first copies them into storage of its own.
-struct Policy : policyView {
+// A pattern of a policy's rules that RE2 cannot compile, and RE2's reason.
+struct PatternError {
+  std::string pattern;
+  std::string error;
+};
+
+// A policy: its switches and tables and the builder calls that fill them. A policy made from
+// constant tables (a compiled one) reads them where they are until a builder call changes it;
+// that call first copies them into storage of its own. A policy with every field zero (a
+// default-constructed one) allows nothing and is ready for every call. Policies are values:
+// copies are independent, and one policy may serve any number of threads at once once it is
+// no longer built on.
+class Policy : private internal::policyView {
+ public:
   Policy() = default;
-  // Reads the tables of `constant`, which must outlive the policy and every copy of it.
-  explicit Policy(const policyView& constant) : policyView(constant) {}
   Policy(const Policy& other);
   Policy& operator=(const Policy& other);
   // The policy moved from is left with empty tables.
   Policy(Policy&& other) noexcept;
   Policy& operator=(Policy&& other) noexcept;
   ~Policy();
+
+  // ---- Rules ----
 
   // Starts a rule for the attributes (names lower-cased).
   template <class... Names>
@@ -151,54 +188,70 @@ struct Policy : policyView {
     return allowElements(names);
   }
 
-  // Allows absolute URLs of the schemes and turns the URL check on.
+  // Allows absolute URLs of the schemes and turns the URL check on (RequireParseableURLs).
   template <class... Names>
   requires texts<Names...> Policy& AllowURLSchemes(std::string_view first, const Names&... rest) {
     const std::string_view names[] = {first, std::string_view(rest)...};
     return allowURLSchemesOf(names);
   }
 
-  // Gives the scheme (lower-cased) a further check, allowing it when it is not yet allowed.
-  Policy& checkURLScheme(std::string_view scheme, urlPolicy check);
+  // Rule bundles (helpers.h says what each allows).
+  Policy& AllowStandardURLs();
+  Policy& AllowStandardAttributes();
+  Policy& AllowImages();
+  Policy& AllowLists();
+  Policy& AllowTables();
 
-  // Rule bundles (helpers.cpp).
-  void AllowStandardURLs();
-  void AllowStandardAttributes();
-  void AllowImages();
-  void AllowLists();
-  void AllowTables();
+  // ---- Switches: each sets its switch to `on` ----
 
-  // The default sets: the elements that stand without attributes (which matters once they are
-  // allowed), and those whose content is skipped (which matters while they are not).
-  void addDefaultElementsWithoutAttrs();
-  void addDefaultSkipElementContent();
+  // Every a, area and link element that keeps an href gets "nofollow" in its rel (appended to
+  // each rel that lacks it, or a rel of its own).
+  Policy& RequireNoFollow(bool on = true);
+  // The same, only for those whose href has a host (an absolute URL such as "https://h/p", or
+  // "//h/p"); links within the site stay as they are. RequireNoFollow covers these too.
+  Policy& RequireNoFollowFullyQualifiedLinks(bool on = true);
+  // Every a and area element whose href has a host gets target="_blank" (in place of the value
+  // of any target it keeps) and "noopener" in its rel, so that the page it opens cannot reach
+  // back into this one.
+  Policy& AddTargetBlankToFullyQualifiedLinks(bool on = true);
+  // Each tag the pass drops is replaced by one space, so that the words on either side stay
+  // apart; nothing is written inside an element whose content is dropped.
+  Policy& AddSpaces(bool on = true);
+  // Doctypes are kept instead of dropped, written as "<!DOCTYPE", a space, the doctype's name
+  // as the tokenizer reads it (lower-cased, and escaped as text is), then ">"; what follows
+  // the name in the source (public and system identifiers) is not kept.
+  Policy& AllowDocType(bool on = true);
+  // The URL attributes (href of a, area and link; cite of blockquote and q; src of img and
+  // script) are checked and written in normal form: a URL that does not parse, has a scheme
+  // the policy does not allow, or holds a space, tab or line feed is dropped. Off, they are not
+  // checked at all, whatever the schemes allowed: turn it off only for HTML you trust.
+  Policy& RequireParseableURLs(bool on = true);
+  // A URL without a scheme can pass the check.
+  Policy& AllowRelativeURLs(bool on = true);
 
-  // Runs the steps through the builder operations, in order (steps.h).
-  void apply(std::span<const policyStep> steps);
+  // ---- Checking and use ----
 
-  // The rule for the element `name` (lower-case), or none when the policy says nothing of it.
-  // Defined here so that the pass's lookup for every tag is inlined: sanitising the HTML of
-  // 3.8 MB of documents takes 103.5 million instructions so, 105.7 million with a call
-  // (callgrind).
-  const elementRule* ruleOf(std::string_view name) const {
-    const auto found = elsAndAttrs.find(name);
-    return found == elsAndAttrs.end() ? nullptr : &found->second;
-  }
-  // The element's rule when the element is allowed, else none.
-  const elementRule* allowedElement(std::string_view name) const;
+  // Compiles every pattern of the policy's rules that has no matcher of its own (the package's
+  // patterns have one and always compile) and gives those RE2 rejects, each once; none when all
+  // compile. RE2 prints nothing. A pattern that does not compile fails closed: it accepts no
+  // value, so its attribute is dropped unless another rule lets it through.
+  std::vector<PatternError> CheckPatterns() const;
 
-  // The sanitising pass (sanitize.cpp). `html` comes back unchanged when it is only white
-  // space; otherwise only what the policy allows is written back, in one fixed form.
+  // The sanitising pass. `html` comes back unchanged when it is only white space (Unicode
+  // White_Space); otherwise only what the policy allows is written back, in one fixed form
+  // (sanitize.h describes it). Fails closed: when the tokenizer reports a failure other than
+  // the end of the input, the result is empty. Any bytes are input: invalid UTF-8, NUL and
+  // unbalanced markup are not errors.
   std::string SanitizeBytes(std::string_view html) const;
-  std::string sanitize(std::string_view html) const;
-  // Fills `cleanAttrs` with the attributes of `elementName` that pass, URLs in normal form
-  // and nofollow added where the policy asks for them.
-  void sanitizeAttrs(std::string_view elementName, std::span<const htmltok::Attribute> attrs,
-                     const attrTable& elementAttrs, attrList& cleanAttrs) const;
-  // The URL in normal form when it may stay, nothing when it must go.
-  std::optional<std::string> validURL(std::string_view rawurl) const;
 
  private:
+  friend attrPolicyBuilder;
+  friend pass;
+  friend internal::policyAccess;
+
+  // Reads the tables of `constant`, which must outlive the policy and every copy of it.
+  explicit Policy(const internal::policyView& constant) : policyView(constant) {}
+
   // The tables a builder fills (policy.cpp).
   struct builtTables;
   struct builtTablesDeleter {
@@ -208,6 +261,30 @@ struct Policy : policyView {
   attrPolicyBuilder allowAttrs(std::span<const std::string_view> names);
   Policy& allowElements(std::span<const std::string_view> names);
   Policy& allowURLSchemesOf(std::span<const std::string_view> schemes);
+
+  // Gives the scheme (lower-cased) a further check, allowing it when it is not yet allowed.
+  Policy& checkURLScheme(std::string_view scheme, urlPolicy check);
+
+  // The default sets: the elements that stand without attributes (which matters once they are
+  // allowed), and those whose content is skipped (which matters while they are not).
+  void addDefaultElementsWithoutAttrs();
+  void addDefaultSkipElementContent();
+
+  // Runs the steps through the builder operations, in order (steps.h).
+  void apply(std::span<const policyStep> steps);
+
+  // The element's rule when the element is allowed, else none.
+  const elementRule* allowedElement(std::string_view name) const;
+
+  // The token loop over the HTML tokenizer (sanitize.cpp).
+  std::string sanitize(std::string_view html) const;
+  // Fills `cleanAttrs` with the attributes of `elementName` that pass, URLs in normal form
+  // and rel and target added where the policy asks for them.
+  void sanitizeAttrs(std::string_view elementName, std::span<const htmltok::Attribute> attrs,
+                     const attrTable& elementAttrs, attrList& cleanAttrs) const;
+  // The URL in normal form when it may stay, nothing when it must go.
+  std::optional<std::string> validURL(std::string_view rawurl) const;
+
   // The tables, made the policy's own first if they are not; marks the policy built on.
   builtTables& ownTables();
   // Points the views at the built tables after a change.
@@ -218,20 +295,17 @@ struct Policy : policyView {
   // Sets the attribute rule of the element rule numbered `rule`.
   void setElementAttr(std::size_t rule, std::string_view attr, const Pattern* regexp);
   void setGlobalAttr(std::string_view attr, const Pattern* regexp);
-  friend attrPolicyBuilder;
 
   // None while the views show constant tables.
   std::unique_ptr<builtTables, builtTablesDeleter> built_;
 };
 
 // A policy with every switch off, no element allowed and the default sets of elements written
-// without attributes and of elements whose content is skipped.
+// without attributes and of elements whose content is skipped. Reads constant tables: it
+// allocates nothing and cannot throw.
 Policy NewPolicy();
 
-// `s` with A-Z lower-cased; element, attribute and scheme names are ASCII.
-std::string lowerASCII(std::string_view s);
-
-// The named value patterns.
+// The named value patterns (patterns.cpp).
 extern const Pattern CellAlign;
 extern const Pattern CellVerticalAlign;
 extern const Pattern Direction;

@@ -48,19 +48,45 @@ bool isLinkElement(std::string_view element) {
   return element == "a" || element == "area" || element == "link";
 }
 
-// Gives every rel "nofollow", or adds a rel when there is none, when the element has an href.
-void addNoFollow(attrList& attrs) {
-  bool hasHref = false;
-  for (const attrList::attr& a : attrs)
-    hasHref = hasHref || a.Key == "href";
-  if (!hasHref) return;
+bool hasHref(const attrList& attrs) {
+  for (const attrList::attr& a : attrs) {
+    if (a.Key == "href") return true;
+  }
+  return false;
+}
+
+// Whether an href of the element names a host: such a link leads off the site. Every href
+// counts, not only the first that a browser follows, so that a duplicate cannot hide one.
+bool hrefHasHost(const attrList& attrs) {
+  for (const attrList::attr& a : attrs) {
+    if (a.Key != "href") continue;
+    const std::optional<urlref::URL> u = urlref::Parse(a.Val);
+    if (u && !u->Host.empty()) return true;
+  }
+  return false;
+}
+
+// Gives every rel `word`, appended after a space unless the rel holds it anywhere already, or
+// adds a rel of `word` when there is none.
+void addToRel(attrList& attrs, std::string_view word) {
   bool relFound = false;
   for (attrList::attr& a : attrs) {
     if (a.Key != "rel") continue;
     relFound = true;
-    if (a.Val.find("nofollow") == std::string::npos) a.Val += " nofollow";
+    if (a.Val.find(word) == std::string::npos) a.Val.append(" ").append(word);
   }
-  if (!relFound) attrs.push("rel", "nofollow");
+  if (!relFound) attrs.push("rel", word);
+}
+
+// Sets every target to "_blank", or adds one when there is none.
+void setTargetBlank(attrList& attrs) {
+  bool targetFound = false;
+  for (attrList::attr& a : attrs) {
+    if (a.Key != "target") continue;
+    targetFound = true;
+    a.Val = "_blank";
+  }
+  if (!targetFound) attrs.push("target", "_blank");
 }
 
 }  // namespace
@@ -90,8 +116,18 @@ void Policy::sanitizeAttrs(std::string_view elementName, std::span<const htmltok
     cleanAttrs.truncate(kept);
   }
 
-  if (requireNoFollow && isLinkElement(elementName) && !cleanAttrs.empty()) {
-    addNoFollow(cleanAttrs);
+  if (cleanAttrs.empty() || !isLinkElement(elementName)) return;
+  // Parsing the href is needed only for the switches about links with a host.
+  const bool offSite =
+      (requireNoFollowFullyQualifiedLinks || addTargetBlankToFullyQualifiedLinks) &&
+      hrefHasHost(cleanAttrs);
+  if ((requireNoFollow && hasHref(cleanAttrs)) || (requireNoFollowFullyQualifiedLinks && offSite)) {
+    addToRel(cleanAttrs, "nofollow");
+  }
+  // A link element has no target: it opens nothing.
+  if (addTargetBlankToFullyQualifiedLinks && offSite && elementName != "link") {
+    setTargetBlank(cleanAttrs);
+    addToRel(cleanAttrs, "noopener");
   }
 }
 
@@ -202,6 +238,8 @@ class pass {
         if (!t.Eof) out.clear();
         return false;
       case TokenType::Doctype:
+        if (p.allowDocType) doctype(t.Data);
+        break;
       case TokenType::Comment:
         break;
       case TokenType::StartTag:
@@ -244,6 +282,7 @@ class pass {
     startTagWritten = false;
     const elementRule* el = p.ruleOf(t.Data);
     if (el == nullptr || !el->allowed) {
+      dropped();
       if (skipsContent(el)) {
         skipElementContent = true;
         ++skippingElementsCount;
@@ -251,6 +290,7 @@ class pass {
       return;
     }
     if (!keepsAttrs(t, *el)) {
+      dropped();
       pushClosingTagToSkip(el);
       return;
     }
@@ -265,10 +305,13 @@ class pass {
     }
     const elementRule* el = p.ruleOf(name);
     if (skipClosingTag && closingTagToSkipStack.back().element == el) {
+      dropped();
       popClosingTagToSkip();
       return;
     }
     if (el == nullptr || !el->allowed) {
+      // The end tag of a region whose content is dropped is inside it.
+      dropped();
       if (skipsContent(el) && skippingElementsCount > 0) {
         if (--skippingElementsCount == 0) skipElementContent = false;
       }
@@ -298,8 +341,28 @@ class pass {
 
   void selfClosingTag(const Token& t) {
     const elementRule* el = p.allowedElement(t.Data);
-    if (el == nullptr || !keepsAttrs(t, *el) || skipElementContent) return;
+    if (el == nullptr || !keepsAttrs(t, *el)) {
+      dropped();
+      return;
+    }
+    if (skipElementContent) return;
     writeTag(t.Data, "/>");
+  }
+
+  // A tag was dropped: a space stands for it where the policy asks for one, outside regions
+  // whose content is dropped.
+  void dropped() {
+    if (p.addSpaces && !skipElementContent) out.raw(" ");
+  }
+
+  void doctype(std::string_view data) {
+    if (skipElementContent) return;
+    out.raw("<!DOCTYPE");
+    if (!data.empty()) {
+      out.raw(" ");
+      out.escaped(data);
+    }
+    out.raw(">");
   }
 
   void text(std::string_view data) {

@@ -28,6 +28,10 @@ class pass;
 //
 // Nothing is read before `firstRead` bytes have come: a shorter text is sanitised whole when
 // the sanitiser finishes, exactly as SanitizeBytes does, so it costs only its copy.
+//
+// Errors: Feed and Finish may throw std::bad_alloc, and nothing else; after a throw the
+// sanitiser may only be destroyed. It fails closed as SanitizeBytes does: a tokenizer failure
+// other than the end of the text makes Finish give an empty result.
 class Sanitizer {
  public:
   static constexpr std::size_t kFirstRead = 32 * 1024;

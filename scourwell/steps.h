@@ -14,7 +14,7 @@
 //       attrsOn("href", "a"),
 //       attrsGlobally("dir", Direction),
 //   };
-//   Policy p(compiledPolicy<kSteps>::view);
+//   Policy p = internal::policyAccess::fromConstant(compiledPolicy<kSteps>::view);
 //
 // Names are separated by spaces. Compiled lists must give them in lower case; the builder
 // lower-cases them as it always does.
@@ -265,7 +265,7 @@ struct attrRuleSketch {
 // The builder runSteps drives at compile time: the operations do to these arrays what Policy's
 // builder calls do to its tables.
 struct policySketch {
-  policyView switches;  // its tables unused
+  internal::policyView switches;  // its tables unused
   std::array<elementSketch, kMaxElements> elements{};
   std::size_t elementCount = 0;
   std::array<attrSketch, kMaxAttrs> global{};
@@ -425,8 +425,8 @@ struct compiledPolicy {
   static constexpr constNameTable<elementRule, sizes.elements> elements{
       compile::elementEntries<sizes>(compile::sketchOf(Steps), leaves)};
 
-  static constexpr policyView view = [] {
-    policyView v = compile::sketchOf(Steps).switches;
+  static constexpr internal::policyView view = [] {
+    internal::policyView v = compile::sketchOf(Steps).switches;
     v.elsAndAttrs = elements.view();
     v.globalAttrs = leaves.global.view();
     v.allowURLSchemes = leaves.schemes.view();

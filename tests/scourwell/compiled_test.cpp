@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "scourwell/access.h"
 #include "scourwell/bundles.h"
 #include "scourwell/policies.h"
 #include "scourwell/steps.h"
@@ -18,6 +19,9 @@
 
 namespace scourwell {
 namespace {
+
+using access = internal::policyAccess;
+using internal::policyView;
 
 // Names no policy here knows, among them ones that share a known name's length and first
 // eight bytes, prefixes and extensions of known names, and upper case.
@@ -42,9 +46,9 @@ const std::vector<std::string> kUnknownNames = {"",
                                                 "optimum2"};
 
 // Every name either policy's tables hold, and the unknown ones.
-std::set<std::string> namesOf(const Policy& a, const Policy& b) {
+std::set<std::string> namesOf(const policyView& a, const policyView& b) {
   std::set<std::string> names(kUnknownNames.begin(), kUnknownNames.end());
-  for (const Policy* p : {&a, &b}) {
+  for (const policyView* p : {&a, &b}) {
     for (const auto& [el, rule] : p->elsAndAttrs) {
       names.emplace(el);
       for (const auto& [attr, attrRule] : rule.attrs)
@@ -71,7 +75,14 @@ void expectSameRules(const attrTable& want, const attrTable& got,
   }
 }
 
-void expectSameDecisions(const Policy& want, const Policy& got) {
+bool isAllowed(const policyView& p, std::string_view el) {
+  const elementRule* rule = p.ruleOf(el);
+  return rule != nullptr && rule->allowed;
+}
+
+void expectSameDecisions(const Policy& wantPolicy, const Policy& gotPolicy) {
+  const policyView& want = access::view(wantPolicy);
+  const policyView& got = access::view(gotPolicy);
   EXPECT_EQ(got.initialized, want.initialized);
   EXPECT_EQ(got.allowDocType, want.allowDocType);
   EXPECT_EQ(got.addSpaces, want.addSpaces);
@@ -87,7 +98,7 @@ void expectSameDecisions(const Policy& want, const Policy& got) {
     const elementRule* w = want.ruleOf(el);
     const elementRule* g = got.ruleOf(el);
     ASSERT_EQ(g != nullptr, w != nullptr) << el;
-    EXPECT_EQ(got.allowedElement(el) != nullptr, want.allowedElement(el) != nullptr) << el;
+    EXPECT_EQ(isAllowed(got, el), isAllowed(want, el)) << el;
     if (w == nullptr) continue;
     EXPECT_EQ(g->allowed, w->allowed) << el;
     EXPECT_EQ(g->standsWithoutAttrs, w->standsWithoutAttrs) << el;
@@ -164,8 +175,8 @@ template <const auto& Steps>
 void expectSameResults(const char* name, const std::vector<std::string>& html) {
   SCOPED_TRACE(name);
   Policy built;
-  built.apply(Steps);
-  const Policy compiled(compiledPolicy<Steps>::view);
+  access::apply(built, Steps);
+  const Policy compiled = access::fromConstant(compiledPolicy<Steps>::view);
   expectSameDecisions(built, compiled);
   for (const std::string& h : html)
     ASSERT_EQ(compiled.SanitizeBytes(h), built.SanitizeBytes(h)) << h;

@@ -2,6 +2,7 @@
 // the policy's own names, names that share their first eight bytes, and random ones, across the
 // switch from scanning to the hashed index and with or without room reserved first.
 #include "scourwell/names.h"
+#include "scourwell/access.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,8 @@ std::vector<std::string> randomNames(std::size_t count, unsigned seed) {
 }
 
 std::vector<std::string> policyNames() {
-  const Policy p = UGCPolicy();
+  const Policy ugc = UGCPolicy();
+  const internal::policyView& p = internal::policyAccess::view(ugc);
   std::vector<std::string> names;
   for (const auto& [el, rule] : p.elsAndAttrs) {
     names.emplace_back(el);

@@ -18,15 +18,19 @@
 
 #include "bytewise/ascii.h"
 #include "htmltok/tokenizer.h"
+#include "scourwell/access.h"
 #include "scourwell/policies.h"
 #include "scourwell/sanitize.h"
 
 namespace scourwell {
 namespace {
 
+using access = internal::policyAccess;
+
 // Every pattern the UGC policy uses, named or not (each named pattern is among them).
 std::vector<const Pattern*> ugcPatterns() {
-  const Policy p = UGCPolicy();
+  const Policy ugc = UGCPolicy();
+  const internal::policyView& p = access::view(ugc);
   std::set<const Pattern*> seen;
   for (const auto& [attr, rule] : p.globalAttrs)
     seen.insert(rule.regexp);
@@ -39,11 +43,11 @@ std::vector<const Pattern*> ugcPatterns() {
 }
 
 const Pattern& globalPattern(const char* attr) {
-  return *UGCPolicy().globalAttrs.at(attr).regexp;
+  return *access::view(UGCPolicy()).globalAttrs.at(attr).regexp;
 }
 
 const Pattern& elementPattern(const char* el, const char* attr) {
-  return *UGCPolicy().elsAndAttrs.at(el).attrs.at(attr).regexp;
+  return *access::view(UGCPolicy()).elsAndAttrs.at(el).attrs.at(attr).regexp;
 }
 
 TEST(Patterns, AllCompileAndHaveMatchersAndNamedOnesAreUsed) {

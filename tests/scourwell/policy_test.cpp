@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "scourwell/access.h"
 #include "scourwell/helpers.h"
 #include "scourwell/policy.h"
 #include "scourwell/sanitize.h"
 
 namespace scourwell {
 namespace {
+
+using access = internal::policyAccess;
 
 struct fragmentCase {
   std::string in;
@@ -60,10 +63,11 @@ TEST(Builder, SchemesAccumulate) {
   p.AllowURLSchemes("http", "HTTP", "mailto");
   p.AllowURLSchemes("https");
   for (const char* url : {"http://h/", "https://h/", "mailto:x"}) {
-    EXPECT_EQ(p.validURL(url), url);
+    EXPECT_EQ(access::validURL(p, url), url);
   }
-  EXPECT_EQ(p.validURL("ftp://h/"), std::nullopt);
-  EXPECT_EQ(p.validURL("/relative"), std::nullopt);  // not allowed without AllowStandardURLs
+  EXPECT_EQ(access::validURL(p, "ftp://h/"), std::nullopt);
+  EXPECT_EQ(access::validURL(p, "/relative"),
+            std::nullopt);  // not allowed without AllowStandardURLs
 }
 
 TEST(Builder, UncompletedBuilderChangesNothing) {
@@ -82,13 +86,13 @@ TEST(Builder, EveryOperationWorksOnAZeroPolicy) {
       [](Policy& p) { p.AllowURLSchemes("http"); },
       [](Policy& p) { p.AllowStandardURLs(); },
       [](Policy& p) { p.AllowTables(); },
-      [](Policy& p) { p.addDefaultElementsWithoutAttrs(); },
-      [](Policy& p) { p.addDefaultSkipElementContent(); },
+      [](Policy& p) { access::addDefaultElementsWithoutAttrs(p); },
+      [](Policy& p) { access::addDefaultSkipElementContent(p); },
   };
   for (const auto& op : ops) {
     Policy zero;
     op(zero);
-    EXPECT_TRUE(zero.initialized);
+    EXPECT_TRUE(access::view(zero).initialized);
   }
   Policy zero;
   zero.AllowAttrs("x").OnElements("p");
@@ -223,7 +227,7 @@ TEST(Bundles, RunningTwiceIsRunningOnce) {
   const std::string probe =
       R"(<a href="/x">a</a><img src="/i" alt="i"><ol type="1"><li value="2">l</li></ol>)"
       R"(<table width="1"><tr><td colspan="2">c</td></tr></table><p dir="rtl" lang="en">p</p>)";
-  for (void (Policy::*bundle)() :
+  for (Policy& (Policy::*bundle)() :
        {&Policy::AllowStandardURLs, &Policy::AllowStandardAttributes, &Policy::AllowImages,
         &Policy::AllowLists, &Policy::AllowTables}) {
     Policy once = NewPolicy();

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "bytewise/ascii.h"
 #include "htmltok/rawtext.h"
+#include "scourwell/access.h"
 #include "scourwell/policies.h"
 #include "scourwell/sanitize.h"
 
@@ -234,6 +236,12 @@ TEST(Pass, ScriptAndStyleTextIsRawOnlyInsideAWrittenTag) {
             R"(<script src="/s.js">1<2</script>)");
 }
 
+std::string lowered(std::string s) {
+  for (char& c : s)
+    c = bytewise::ToLower(c);
+  return s;
+}
+
 // A tag comes out the same wherever it stands: every name the policy knows, many it does not,
 // and long ones, met many times in one document in different orders, each give what they give
 // alone.
@@ -242,7 +250,7 @@ TEST(Pass, ElementNamesMetAgainGiveTheSameResult) {
   std::vector<std::string> names = {
       "x",      "bx",   "big", "bdx", "abbreviation-x", "abbreviation-xy", "a-custom-element-name",
       "SCRIPT", "Style"};
-  for (const auto& [name, rule] : ugc.elsAndAttrs)
+  for (const auto& [name, rule] : internal::policyAccess::view(ugc).elsAndAttrs)
     names.emplace_back(name);
   for (int i = 0; i < 300; ++i)
     names.push_back("c" + std::to_string(i));
@@ -252,7 +260,7 @@ TEST(Pass, ElementNamesMetAgainGiveTheSameResult) {
     for (const std::string& name : names) {
       // After a raw-text element's start tag, self-closing or not, the tokenizer reads text up
       // to its end tag, and plaintext runs to the end.
-      const htmltok::detail::RawKind raw = htmltok::detail::FindRawElement(lowerASCII(name)).kind;
+      const htmltok::detail::RawKind raw = htmltok::detail::FindRawElement(lowered(name)).kind;
       if (raw == htmltok::detail::RawKind::PlainText) continue;
       std::string one = "<" + name + ">t</" + name + "><" + name + " title=a>u</" + name + ">";
       if (raw == htmltok::detail::RawKind::None) one += "<" + name + "/>";

@@ -4,12 +4,15 @@
 #include <optional>
 #include <string>
 
+#include "scourwell/access.h"
 #include "scourwell/policies.h"
 #include "scourwell/sanitize.h"
 #include "urlref/url.h"
 
 namespace scourwell {
 namespace {
+
+using access = internal::policyAccess;
 
 struct urlCase {
   std::string in;
@@ -55,27 +58,27 @@ TEST(ValidURL, UnderUGCPolicy) {
       {"/%2F%2F/evil.example/\xC3\xA9", "/.////evil.example/%C3%A9"},
   };
   for (const urlCase& c : cases) {
-    EXPECT_EQ(p.validURL(c.in), c.want) << "input: " << c.in;
+    EXPECT_EQ(access::validURL(p, c.in), c.want) << "input: " << c.in;
   }
 }
 
 TEST(ValidURL, FollowsTheSwitches) {
   Policy unchecked = NewPolicy();
-  EXPECT_EQ(unchecked.validURL("javascript:x y"), "javascript:x y");
+  EXPECT_EQ(access::validURL(unchecked, "javascript:x y"), "javascript:x y");
 
   Policy absoluteOnly = NewPolicy();
   absoluteOnly.AllowURLSchemes("https");
-  EXPECT_EQ(absoluteOnly.validURL("/x"), std::nullopt);
-  EXPECT_EQ(absoluteOnly.validURL("HTTPS://h"), "https://h");
-  EXPECT_EQ(absoluteOnly.validURL("http://h"), std::nullopt);
+  EXPECT_EQ(access::validURL(absoluteOnly, "/x"), std::nullopt);
+  EXPECT_EQ(access::validURL(absoluteOnly, "HTTPS://h"), "https://h");
+  EXPECT_EQ(access::validURL(absoluteOnly, "http://h"), std::nullopt);
 }
 
 TEST(ValidURL, SchemeCheck) {
   Policy p = NewPolicy();
   p.AllowURLSchemes("http");
-  p.checkURLScheme("http", {[](const urlref::URL& u) { return u.Host != "bad.example"; }});
-  EXPECT_EQ(p.validURL("http://good.example/"), "http://good.example/");
-  EXPECT_EQ(p.validURL("http://bad.example/"), std::nullopt);
+  access::checkURLScheme(p, "http", {[](const urlref::URL& u) { return u.Host != "bad.example"; }});
+  EXPECT_EQ(access::validURL(p, "http://good.example/"), "http://good.example/");
+  EXPECT_EQ(access::validURL(p, "http://bad.example/"), std::nullopt);
 }
 
 // The shortcut of the URL check for addresses already in normal form must say only what the
@@ -108,10 +111,10 @@ TEST(ValidURL, PlainAddressesAreTheirOwnNormalForm) {
   EXPECT_GT(taken, 1000);  // the generator reaches the shortcut often enough to mean something
 
   const Policy p = UGCPolicy();
-  EXPECT_EQ(p.validURL("https://x.example/a/B.html"), "https://x.example/a/B.html");
-  EXPECT_EQ(p.validURL("/docs/"), "/docs/");
-  EXPECT_EQ(p.validURL("ftp://x.example/a"), std::nullopt);
-  EXPECT_EQ(p.validURL("javascript://x.example/a"), std::nullopt);
+  EXPECT_EQ(access::validURL(p, "https://x.example/a/B.html"), "https://x.example/a/B.html");
+  EXPECT_EQ(access::validURL(p, "/docs/"), "/docs/");
+  EXPECT_EQ(access::validURL(p, "ftp://x.example/a"), std::nullopt);
+  EXPECT_EQ(access::validURL(p, "javascript://x.example/a"), std::nullopt);
 }
 
 }  // namespace

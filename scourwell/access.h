@@ -1,0 +1,35 @@
+// The package's way into a Policy, which keeps its tables, its step runner and the pieces of
+// its pass away from callers: the compiled policies, the bundles and the package's tests go
+// through here. Internal to the package.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "scourwell/policy.h"
+
+namespace scourwell::internal {
+
+struct policyAccess {
+  // A policy that reads the constant tables of `constant`, which must outlive it.
+  static Policy fromConstant(const policyView& constant) { return Policy(constant); }
+
+  // The switches and tables the pass reads.
+  static const policyView& view(const Policy& p) { return p; }
+
+  static void apply(Policy& p, std::span<const policyStep> steps) { p.apply(steps); }
+  static void addDefaultElementsWithoutAttrs(Policy& p) { p.addDefaultElementsWithoutAttrs(); }
+  static void addDefaultSkipElementContent(Policy& p) { p.addDefaultSkipElementContent(); }
+  static Policy& checkURLScheme(Policy& p, std::string_view scheme, urlPolicy check) {
+    return p.checkURLScheme(scheme, check);
+  }
+
+  static std::string sanitize(const Policy& p, std::string_view html) { return p.sanitize(html); }
+  static std::optional<std::string> validURL(const Policy& p, std::string_view rawurl) {
+    return p.validURL(rawurl);
+  }
+};
+
+}  // namespace scourwell::internal
