@@ -41,8 +41,27 @@ constexpr HTMLFlags kLinkFlags = HTMLOmitLinks | HTMLSafeLinksOnly | HTMLRelNofo
                                  HTMLRelNoreferrer | HTMLRelNoopener | HTMLTargetBlank;
 constexpr std::string_view classLanguageAttr = "class=\"language-";
 constexpr std::string_view classAttr = "class=\"";
+constexpr std::string_view idAttr = "id=\"", alignAttr = "align=\"";
+constexpr std::string_view tableTag = "<table>", tableCloseTag = "</table>";
+constexpr std::string_view theadTag = "<thead>", theadCloseTag = "</thead>";
+constexpr std::string_view tbodyTag = "<tbody>", tbodyCloseTag = "</tbody>";
+constexpr std::string_view trTag = "<tr>", trCloseTag = "</tr>";
+constexpr std::string_view thTag = "<th", thCloseTag = "</th>";
+constexpr std::string_view tdTag = "<td", tdCloseTag = "</td>";
 
-// The language of a code block is written as it stands.
+std::string_view alignName(CellAlign a) {
+  switch (a) {
+    case CellAlign::Left:
+      return "left";
+    case CellAlign::Center:
+      return "center";
+    case CellAlign::Right:
+      return "right";
+    default:
+      return {};
+  }
+}
+
 void writeUnescaped(std::string& w, std::string_view s) {
   w.append(s);
 }
@@ -66,6 +85,7 @@ bool isBlockBefore(const Node* prev) {
     case NodeType::HorizontalRule:
     case NodeType::HTMLBlock:
     case NodeType::CodeBlock:
+    case NodeType::Table:
       return true;
     default:
       return false;
@@ -129,7 +149,9 @@ TagAttrs appendLanguageAttr(TagAttrs attrs, std::string_view info) {
   if (info.empty()) return attrs;
   std::size_t end = info.find_first_of(" \t");
   std::string_view lang = info.substr(0, end);
-  attrs.push_back({classLanguageAttr, lang, writeUnescaped});
+  // The info string is the writer's text: its references are decoded and the result escaped,
+  // so a quote in it cannot end the attribute.
+  attrs.push_back({classLanguageAttr, lang, escLink});
   return attrs;
 }
 
@@ -228,12 +250,32 @@ void HTMLRenderer::renderParagraph(std::string& w, Node* node, bool entering) {
   if (!(isType(node->Parent, NodeType::Item) && node->Next == nullptr)) cr(w);
 }
 
+std::string_view HTMLRenderer::ensureUniqueHeadingID(std::string_view id) {
+  auto [it, fresh] = headingIDs.try_emplace(std::string(id), 0);
+  if (fresh) return it->first;
+  // Each base remembers the last suffix it took, so a thousand headings of the same text try
+  // each candidate once rather than counting up from 1 every time.
+  // References to the elements survive the rehashing that adding may do; iterators do not.
+  const std::string& base = it->first;
+  for (int& n = it->second;;) {
+    ++n;
+    std::string candidate = base + "-" + std::to_string(n);
+    if (auto [c, added] = headingIDs.try_emplace(std::move(candidate), 0); added) return c->first;
+  }
+}
+
 void HTMLRenderer::renderHeading(std::string& w, Node* node, bool entering) {
   std::size_t i = headingIndex(node->Level());
   if (entering) {
     cr(w);
     TagAttrs attrs;
     if (node->IsTitleblock()) attrs.push_back({classAttr, "title", writeUnescaped});
+    if (!node->HeadingID().empty()) {
+      headingIDText = HeadingIDPrefix;
+      headingIDText += ensureUniqueHeadingID(node->HeadingID());
+      headingIDText += HeadingIDSuffix;
+      attrs.push_back({idAttr, headingIDText, escapeHTML});
+    }
     tag(w, hTags[i], attrs);
     return;
   }
@@ -249,6 +291,45 @@ void HTMLRenderer::renderCodeBlock(std::string& w, Node* node) {
   out(w, codeCloseTag);
   out(w, preCloseTag);
   if (!isType(node->Parent, NodeType::Item)) cr(w);
+}
+
+void HTMLRenderer::renderTablePart(std::string& w, Node* node, bool entering) {
+  std::string_view open, close;
+  switch (node->Type) {
+    case NodeType::Table:
+      if (entering) cr(w);
+      open = tableTag;
+      close = tableCloseTag;
+      break;
+    case NodeType::TableHead:
+      open = theadTag;
+      close = theadCloseTag;
+      break;
+    case NodeType::TableBody:
+      open = tbodyTag;
+      close = tbodyCloseTag;
+      break;
+    default:
+      open = trTag;
+      close = trCloseTag;
+      break;
+  }
+  out(w, entering ? open : close);
+  cr(w);
+}
+
+void HTMLRenderer::renderTableCell(std::string& w, Node* node, bool entering) {
+  const bool header = node->IsHeader();
+  if (!entering) {
+    out(w, header ? thCloseTag : tdCloseTag);
+    cr(w);
+    return;
+  }
+  TagAttrs attrs;
+  if (std::string_view align = alignName(node->Align()); !align.empty()) {
+    attrs.push_back({alignAttr, align, writeUnescaped});
+  }
+  tag(w, header ? thTag : tdTag, attrs);
 }
 
 void HTMLRenderer::renderLink(std::string& w, Node* node, bool entering) {
@@ -395,11 +476,13 @@ WalkStatus HTMLRenderer::RenderNode(std::string& w, Node* node, bool entering) {
       out(w, node->Literal);
       break;
     case NodeType::Table:
-    case NodeType::TableCell:
     case NodeType::TableHead:
     case NodeType::TableBody:
     case NodeType::TableRow:
-      // Tables are an optional feature that is not implemented; the parser never makes them.
+      renderTablePart(w, node, entering);
+      break;
+    case NodeType::TableCell:
+      renderTableCell(w, node, entering);
       break;
     default:
       std::fprintf(stderr, "Unknown node type %lld\n", static_cast<long long>(node->Type));

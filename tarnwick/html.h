@@ -124,6 +124,10 @@ class HTMLRenderer : public Renderer, public HTMLRendererParameters {
   void renderParagraph(std::string& w, Node* node, bool entering);
   void renderHeading(std::string& w, Node* node, bool entering);
   void renderCodeBlock(std::string& w, Node* node);
+  void renderTablePart(std::string& w, Node* node, bool entering);
+  void renderTableCell(std::string& w, Node* node, bool entering);
+  // `id`, or `id` with the first "-N" suffix no heading of this document has taken yet.
+  std::string_view ensureUniqueHeadingID(std::string_view id);
   void renderLink(std::string& w, Node* node, bool entering);
   void renderImage(std::string& w, Node* node, bool entering);
   // Footnotes (html_footnotes.cpp).
@@ -144,6 +148,7 @@ class HTMLRenderer : public Renderer, public HTMLRendererParameters {
   std::vector<int> footnoteRefsSeen;  // by note number: the references written so far
   std::size_t footnoteRefsKept = 0;   // the references written before the last KeepFootnoteRefs
   std::vector<int> footnoteRefLog;    // the notes of those written after it, in order
+  std::string headingIDText;  // the id attribute being written, prefix and suffix included
   SPRenderer sr;
   // The block of the text last written typographically, and that text's last byte.
   const Node* typoBlock = nullptr;

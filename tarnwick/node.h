@@ -64,6 +64,11 @@ inline bool IsContainer(NodeType t) {
   }
 }
 
+// True for the kinds whose raw text (`content`) the inline phase parses into children.
+inline bool HoldsInlines(NodeType t) {
+  return t == NodeType::Paragraph || t == NodeType::Heading || t == NodeType::TableCell;
+}
+
 // The list bit set of `ListData::ListFlags`.
 using ListType = std::uint64_t;
 inline constexpr ListType ListOrdered = 1;
@@ -79,6 +84,7 @@ inline constexpr ListType ListItemLast = 32;
 struct HeadingData {
   int Level = 0;
   bool IsTitleblock = false;  // the document's title block
+  std::string_view HeadingID;  // written as the heading's id; empty: none
 };
 
 // Of a List or an Item.
@@ -91,7 +97,17 @@ struct ListData {
 };
 
 struct CodeBlockData {
-  std::string_view Info;  // only fenced code, which this parser does not read, fills it
+  std::string_view Info;  // the info string of a fenced block; empty for an indented one
+  bool IsFenced = false;
+};
+
+// How a table column's cells are aligned.
+enum class CellAlign : std::uint8_t { None, Left, Center, Right };
+
+// Of a TableCell.
+struct TableCellData {
+  CellAlign Align = CellAlign::None;
+  bool IsHeader = false;
 };
 
 // Of a Link or an Image.
@@ -122,7 +138,8 @@ struct Node {
   Node* Prev = nullptr;
   Node* Next = nullptr;
   std::string_view Literal;
-  // Raw text of a Paragraph or Heading awaiting the inline phase; empty in a finished tree.
+  // Raw text of a Paragraph, Heading or TableCell awaiting the inline phase; empty in a finished
+  // tree.
   std::string_view content;
 
   // The data of the node's kind. A kind without the field reads its empty value (0, false, no
@@ -132,7 +149,11 @@ struct Node {
   bool Tight() const { return list().Tight; }
   char BulletChar() const { return list().BulletChar; }
   char Delimiter() const { return list().Delimiter; }
+  std::string_view HeadingID() const { return heading().HeadingID; }
   std::string_view Info() const { return codeBlock().Info; }
+  bool IsFenced() const { return codeBlock().IsFenced; }
+  CellAlign Align() const { return tableCell().Align; }
+  bool IsHeader() const { return tableCell().IsHeader; }
   std::string_view Destination() const { return link().Destination; }
   std::optional<std::string_view> Title() const {
     return link().hasTitle != 0 ? std::optional<std::string_view>(link().title) : std::nullopt;
@@ -146,6 +167,9 @@ struct Node {
 
   void SetLevel(int level) {
     if (Type == NodeType::Heading) data_.heading.Level = level;
+  }
+  void SetHeadingID(std::string_view id) {
+    if (Type == NodeType::Heading) data_.heading.HeadingID = id;
   }
   void SetListFlags(ListType flags) {
     if (carriesList()) data_.list.ListFlags = flags;
@@ -161,6 +185,12 @@ struct Node {
   }
   void SetInfo(std::string_view info) {
     if (Type == NodeType::CodeBlock) data_.codeBlock.Info = info;
+  }
+  void SetFenced(bool fenced) {
+    if (Type == NodeType::CodeBlock) data_.codeBlock.IsFenced = fenced;
+  }
+  void SetCell(CellAlign align, bool header) {
+    if (Type == NodeType::TableCell) data_.tableCell = {align, header};
   }
   void SetDestination(std::string_view destination) {
     if (carriesLink()) data_.link.Destination = destination;
@@ -201,6 +231,7 @@ struct Node {
     ListData list;
     CodeBlockData codeBlock;
     LinkData link;
+    TableCellData tableCell;
   };
   static KindData emptyDataOf(NodeType type) {
     switch (type) {
@@ -214,6 +245,8 @@ struct Node {
       case NodeType::Link:
       case NodeType::Image:
         return {.link = {}};
+      case NodeType::TableCell:
+        return {.tableCell = {}};
       default:
         return {.none = 0};
     }
@@ -226,6 +259,7 @@ struct Node {
   static constexpr ListData noList{};
   static constexpr CodeBlockData noCodeBlock{};
   static constexpr LinkData noLink{};
+  static constexpr TableCellData noTableCell{};
   const HeadingData& heading() const {
     return Type == NodeType::Heading ? data_.heading : noHeading;
   }
@@ -234,6 +268,9 @@ struct Node {
     return Type == NodeType::CodeBlock ? data_.codeBlock : noCodeBlock;
   }
   const LinkData& link() const { return carriesLink() ? data_.link : noLink; }
+  const TableCellData& tableCell() const {
+    return Type == NodeType::TableCell ? data_.tableCell : noTableCell;
+  }
 
   KindData data_;
 };

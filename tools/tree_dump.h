@@ -44,6 +44,24 @@ inline void appendNodeLine(std::string& out, const Node& n) {
     case NodeType::Heading:
       out += " level=" + std::to_string(n.Level());
       if (n.IsTitleblock()) out += " titleblock=true";
+      if (!n.HeadingID().empty()) {
+        out += " id=";
+        appendQuoted(out, n.HeadingID());
+      }
+      break;
+    case NodeType::CodeBlock:
+      if (n.IsFenced()) {
+        out += " fenced info=";
+        appendQuoted(out, n.Info());
+      }
+      break;
+    case NodeType::TableCell:
+      if (n.IsHeader()) out += " header";
+      if (n.Align() != CellAlign::None) {
+        static constexpr const char* names[] = {"", "left", "center", "right"};
+        out += " align=";
+        out += names[static_cast<int>(n.Align())];
+      }
       break;
     case NodeType::List:
       appendFlags(out, n.ListFlags());
