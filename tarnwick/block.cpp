@@ -10,6 +10,9 @@
 
 #include "bytewise/ascii.h"
 #include "tarnwick/deflist.h"
+#include "tarnwick/fence.h"
+#include "tarnwick/heading_ids.h"
+#include "tarnwick/table.h"
 
 namespace tarnwick {
 
@@ -109,17 +112,27 @@ FoundTag htmlFindTag(std::string_view data) {
   return tag;
 }
 
+// The length of the blank rest of a line at the start of `rest` (0: not blank). Lax HTML
+// blocks also take the end of the data as a blank rest of line, given as `npos`.
+std::size_t blankRest(std::string_view rest, bool loose) {
+  if (loose && rest.empty()) return npos;
+  return isEmpty(rest);
+}
+
 // `data` starts at a "</". Bytes from there to the end of the block when "</tag>" closes it:
-// the rest of its line is blank and so is the next line (or the data ends); else 0.
-std::size_t htmlFindEnd(std::string_view tag, std::string_view data) {
+// the rest of its line is blank and so is the next line (or the data ends); else 0. Lax HTML
+// blocks (`loose`) need no blank line after the closing tag's line.
+std::size_t htmlFindEnd(std::string_view tag, std::string_view data, bool loose) {
   std::size_t close = 2 + tag.size();
-  if (data.size() <= close || data.substr(0, 2) != "</" || data.substr(2, tag.size()) != tag ||
+  if (data.size() < close + 1 || data.substr(0, 2) != "</" || data.substr(2, tag.size()) != tag ||
       data[close] != '>') {
     return 0;
   }
   std::size_t n = close + 1;
-  std::size_t blank = isEmpty(data.substr(n));
+  std::size_t blank = blankRest(data.substr(n), loose);
   if (blank == 0) return 0;
+  if (blank == npos) return n;
+  if (loose) return n + blank;
   n += blank;
   if (n >= data.size()) return n;
   std::size_t next = isEmpty(data.substr(n));
@@ -128,7 +141,8 @@ std::size_t htmlFindEnd(std::string_view tag, std::string_view data) {
 
 // The first "</tag>" at or after `from` that closes the block. Any other "</" fails
 // `htmlFindEnd`, so only occurrences of "</tag>" are tried.
-std::size_t findCloserFrom(std::string_view data, std::size_t from, std::string_view tag) {
+std::size_t findCloserFrom(std::string_view data, std::size_t from, std::string_view tag,
+                           bool loose) {
   std::array<char, kLongestBlockTag + 3> buf{};
   buf[0] = '<';
   buf[1] = '/';
@@ -136,7 +150,7 @@ std::size_t findCloserFrom(std::string_view data, std::size_t from, std::string_
   buf[2 + tag.size()] = '>';
   std::string_view needle(buf.data(), tag.size() + 3);
   for (std::size_t q = data.find(needle, from); q != npos; q = data.find(needle, q + 1)) {
-    if (htmlFindEnd(tag, data.substr(q)) > 0) return q;
+    if (htmlFindEnd(tag, data.substr(q), loose) > 0) return q;
   }
   return npos;
 }
@@ -164,10 +178,14 @@ std::size_t remembered(Markdown::blockScanHorizon& h, std::string_view data, std
   return q;
 }
 
+bool looseHTML(const Markdown& p) {
+  return (p.extensions & ExtLooseHTMLBlocks) != 0;
+}
+
 std::size_t findCloser(Markdown& p, std::string_view data, const FoundTag& tag) {
   Markdown::blockScanLevel& level = scanLevel(p);
   return remembered(level.closer[tag.index], data, 1, [&](std::string_view d, std::size_t from) {
-    return findCloserFrom(d, from, tag.name);
+    return findCloserFrom(d, from, tag.name, looseHTML(p));
   });
 }
 
@@ -188,6 +206,37 @@ void addHTMLBlock(Markdown& p, std::string_view block) {
   p.addChild(NodeType::HTMLBlock)->Literal = block;
 }
 
+// Adds a heading of `text`, with its id when a heading-id feature is on.
+void addHeading(Markdown& p, std::string_view text, int level) {
+  std::string_view id;
+  if ((p.extensions & (ExtExplicitHeadingIDs | ExtAutoHeadingIDs)) != 0) id = headingID(p, text);
+  Node* h = p.addBlock(NodeType::Heading, text);
+  h->SetLevel(level);
+  h->SetHeadingID(id);
+}
+
+// Whether the line at the start of `data` ends a paragraph under the optional features: a
+// fence, an HTML block (lax HTML blocks), a quote or a list item (blocks interrupting
+// paragraphs). As in CommonMark, an empty item and a numbered one that does not start at 1
+// leave the paragraph going, so that a wrapped line starting "- " or "12. " stays text.
+bool interruptsParagraph(Markdown& p, std::string_view data) {
+  Fence f;
+  if ((p.extensions & ExtFencedCode) != 0 && openingFence(data, f)) return true;
+  if ((p.extensions & ExtLooseHTMLBlocks) != 0 && data[0] == '<' && html(p, data, false) > 0) {
+    return true;
+  }
+  if ((p.extensions & ExtBlocksInterruptParagraphs) == 0) return false;
+  if (quotePrefix(data) > 0) return true;
+  std::size_t marker = uliPrefix(data);
+  if (marker == 0) {
+    marker = oliPrefix(data);
+    // The number is what lies between the indentation and the "." and space or tab.
+    const std::size_t digits = countSpaces(data, 3);
+    if (marker == 0 || data.substr(digits, marker - 2 - digits) != "1") return false;
+  }
+  return isEmpty(data.substr(marker)) == 0;
+}
+
 // --- Lists ---
 
 // What a line after an item's first one means for the item.
@@ -205,7 +254,20 @@ struct ItemState {
   std::size_t sublist = 0;
   bool blankBefore = false;
   char bullet = '*';
+  // A fenced code block open in the item (fenced code on): its lines belong to the item
+  // whatever they look like, blank lines kept one for one.
+  Fence fence;
+  bool inFence = false;
+  std::size_t blanks = 0;
 };
+
+// Whether the item's line `chunk` opens a fenced code block, which makes the item one of
+// blocks, as a heading in it does.
+void noteFenceOpening(Markdown& p, ItemState& s, std::string_view chunk, ListType& flags) {
+  if ((p.extensions & ExtFencedCode) == 0 || !openingFence(chunk, s.fence)) return;
+  s.inFence = true;
+  flags |= ListItemHasBlock;
+}
 
 bool isItemLine(std::string_view chunk) {
   return (uliPrefix(chunk) > 0 && !isHRule(chunk)) || oliPrefix(chunk) > 0 || dliPrefix(chunk) > 0;
@@ -272,12 +334,19 @@ void renderParagraph(Markdown& p, std::string_view data) {
   p.addBlock(NodeType::Paragraph, data.substr(beg, end - beg));
 }
 
+// The optional features a paragraph looks out for at each line.
+constexpr Extensions kParagraphEnders =
+    ExtTables | ExtFencedCode | ExtLooseHTMLBlocks | ExtBlocksInterruptParagraphs;
+
 std::size_t paragraph(Markdown& p, std::string_view data) {
   std::size_t i = 0;
   std::size_t prev = 0;
+  // Wide tabs count a tab as 8 columns where a tab width is handed on (to footnote bodies).
+  const int tabSize = (p.extensions & ExtWideTabs) != 0 ? 8 : 4;
+  const bool enders = (p.extensions & kParagraphEnders) != 0;
   while (i < data.size()) {
     std::string_view rest = data.substr(i);
-    if (std::size_t n = isReference(p, rest, 4); n > 0) {
+    if (std::size_t n = isReference(p, rest, tabSize); n > 0) {
       renderParagraph(p, data.substr(0, i));
       return i + n;
     }
@@ -293,14 +362,24 @@ std::size_t paragraph(Markdown& p, std::string_view data) {
           text.remove_prefix(1);
         while (!text.empty() && text.back() == ' ')
           text.remove_suffix(1);
-        Node* h = p.addBlock(NodeType::Heading, text);
-        h->SetLevel(level);
+        addHeading(p, text, level);
         return skipUntilChar(data, i, '\n');
       }
       // The line before a definition marker is a term.
       if (rest[0] == ':' && (p.extensions & ExtDefinitionLists) != 0 && dliPrefix(rest) > 0) {
         renderParagraph(p, data.substr(0, prev));
         return prev + definitionList(p, data.substr(prev));
+      }
+    }
+    if (enders && i > 0) {
+      // The previous line is the header row of a table whose delimiter row this line is.
+      if ((p.extensions & ExtTables) != 0 && startsTable(data.substr(prev))) {
+        renderParagraph(p, data.substr(0, prev));
+        return prev + table(p, data.substr(prev));
+      }
+      if (interruptsParagraph(p, rest)) {
+        renderParagraph(p, data.substr(0, i));
+        return i;
       }
     }
     if (isPrefixHeading(p, rest) || isHRule(rest)) {
@@ -317,8 +396,14 @@ std::size_t paragraph(Markdown& p, std::string_view data) {
 
 // --- Headings ---
 
-bool isPrefixHeading(Markdown&, std::string_view data) {
-  return !data.empty() && data[0] == '#';
+bool isPrefixHeading(Markdown& p, std::string_view data) {
+  if (data.empty() || data[0] != '#') return false;
+  if ((p.extensions & ExtHeadingSpace) == 0) return true;
+  // Then "#word" is text: the hash marks, at most six, end the line or are followed by a space
+  // or a tab.
+  const std::size_t marks = skipChar(data, 0, '#');
+  return marks <= 6 && (marks == data.size() || data[marks] == ' ' || data[marks] == '\t' ||
+                        data[marks] == '\n');
 }
 
 std::size_t prefixHeading(Markdown& p, std::string_view data) {
@@ -333,10 +418,7 @@ std::size_t prefixHeading(Markdown& p, std::string_view data) {
     --end;
   while (end > 0 && data[end - 1] == ' ')
     --end;
-  if (end > i) {
-    Node* h = p.addBlock(NodeType::Heading, data.substr(i, end - i));
-    h->SetLevel(level);
-  }
+  if (end > i) addHeading(p, data.substr(i, end - i), level);
   return skip;  // the line feed is left to the dispatch, which skips it as a blank line
 }
 
@@ -361,7 +443,7 @@ std::size_t html(Markdown& p, std::string_view data, bool doRender) {
   if (tag.name == "ins" || tag.name == "del") return 0;
   std::size_t closer = findCloser(p, data, tag);
   if (closer == npos) return 0;
-  std::size_t length = closer + htmlFindEnd(tag.name, data.substr(closer));
+  std::size_t length = closer + htmlFindEnd(tag.name, data.substr(closer), looseHTML(p));
   if (doRender) addHTMLBlock(p, data.substr(0, length));
   return length;
 }
@@ -369,9 +451,9 @@ std::size_t html(Markdown& p, std::string_view data, bool doRender) {
 std::size_t htmlComment(Markdown& p, std::string_view data, bool doRender) {
   std::size_t n = blockCommentLength(p, data);
   if (n == 0) return 0;
-  std::size_t blank = isEmpty(data.substr(n));
+  std::size_t blank = blankRest(data.substr(n), looseHTML(p));
   if (blank == 0) return 0;
-  n += blank;
+  if (blank != npos) n += blank;
   if (doRender) addHTMLBlock(p, data.substr(0, n));
   return n;
 }
@@ -385,9 +467,9 @@ std::size_t htmlHr(Markdown& p, std::string_view data, bool doRender) {
   while (i < data.size() && data[i] != '>' && data[i] != '\n')
     ++i;
   if (i == data.size() || data[i] != '>') return 0;
-  std::size_t blank = isEmpty(data.substr(i + 1));
+  std::size_t blank = blankRest(data.substr(i + 1), looseHTML(p));
   if (blank == 0) return 0;
-  std::size_t n = i + 1 + blank;
+  std::size_t n = i + 1 + (blank == npos ? 0 : blank);
   if (doRender) addHTMLBlock(p, data.substr(0, n));
   return n;
 }
@@ -436,12 +518,23 @@ std::size_t quote(Markdown& p, std::string_view data) {
   // At the nesting limit `block` drops the content, so there is no point in gathering it.
   const bool gather = p.nesting < p.maxNesting;
   GatheredText buf(p);
+  // A fenced code block open in the quote (fenced code on): it takes no lazy lines, so a line
+  // without the quote's prefix ends the quote.
+  const bool fences = (p.extensions & ExtFencedCode) != 0;
+  Fence fence;
+  bool inFence = false;
   std::size_t beg = 0;
   while (beg < data.size()) {
     std::size_t end = lineEnd(data, beg);
     std::size_t take = beg;
     if (std::size_t prefix = quotePrefix(data.substr(beg)); prefix > 0) {
       take = beg + prefix;
+      if (fences) {
+        std::string_view content = data.substr(take, end - take);
+        inFence = inFence ? !closesFence(content, fence) : openingFence(content, fence);
+      }
+    } else if (inFence && isEmpty(data.substr(beg)) == 0) {
+      break;
     } else if (terminateBlockquote(data, beg, end)) {
       beg = end;  // the blank line that ends the quote goes with it
       break;
@@ -563,22 +656,35 @@ std::size_t readItem(Markdown& p, std::string_view data, ListType& flags, ItemSt
   beg = skipChar(data, beg, ' ');
   std::size_t end = lineEnd(data, beg);
   s.buf.append(data.substr(beg, end - beg));
+  noteFenceOpening(p, s, data.substr(beg, end - beg), flags);
 
   for (beg = end; beg < data.size(); beg = end) {
     end = lineEnd(data, beg);
     std::string_view line = data.substr(beg, end - beg);
     if (isEmpty(line) > 0) {
       s.blankBefore = true;  // written only if a line that belongs to the item follows
+      ++s.blanks;
       continue;
     }
     std::size_t indent = line[0] == '\t' ? 4 : countSpaces(line, 4);
     std::string_view chunk = line.substr(line[0] == '\t' ? 1 : indent);
+    if (s.inFence && indent > s.itemIndent) {
+      for (; s.blanks > 0; --s.blanks)
+        s.buf.appendNewline();
+      s.blankBefore = false;
+      s.buf.append(chunk);
+      s.inFence = !closesFence(chunk, s.fence);
+      continue;
+    }
+    s.inFence = false;  // a line the item does not indent ends the block with the item
     if (classifyLine(p, s, chunk, indent, flags) != LineFate::Belongs) break;
     if (s.blankBefore) {
       s.buf.appendNewline();
       s.blankBefore = false;
     }
+    s.blanks = 0;
     s.buf.append(chunk);
+    noteFenceOpening(p, s, chunk, flags);
   }
   return beg;
 }

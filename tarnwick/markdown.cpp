@@ -5,6 +5,7 @@
 
 #include "tarnwick/block.h"
 #include "tarnwick/collect.h"
+#include "tarnwick/fence.h"
 #include "tarnwick/footnotes.h"
 #include "tarnwick/html.h"
 #include "tarnwick/inline.h"
@@ -118,7 +119,7 @@ Node* Markdown::parseBlocks(std::string_view input) {
 
 void Markdown::parseInlines(Node* root) {
   WalkWith(root, [this](Node* node, bool) {
-    if (node->Type != NodeType::Paragraph && node->Type != NodeType::Heading) return WalkNext;
+    if (!HoldsInlines(node->Type)) return WalkNext;
     parseInline(*this, node, node->content);
     node->content = {};
     // The new inline children need no visit, nor does the block's leaving visit: its content
@@ -139,6 +140,8 @@ void Markdown::block(std::string_view data) {
       // consumed an HTML block
     } else if ((n = isEmpty(data)) > 0) {
       // a blank line
+    } else if ((extensions & ExtFencedCode) != 0 && (n = fencedCode(*this, data)) > 0) {
+      // consumed a fenced code block
     } else if (startsCode(data)) {
       n = code(*this, data);
     } else if (isHRule(data)) {

@@ -303,7 +303,7 @@ class BlockByBlock : public BlockSink {
   }
 
   WalkStatus visitBlock(Node* node, bool entering) {
-    if (node->Type != NodeType::Paragraph && node->Type != NodeType::Heading) {
+    if (!HoldsInlines(node->Type)) {
       const WalkStatus status = visit(node, entering);
       if (node == held_ && entering) heldEntered_ = status == WalkNext;
       return status;

@@ -1,6 +1,9 @@
 // md-tree: reads a Markdown document on standard input, parses it with the core syntax (no
 // extensions) and prints the document tree, one node per line (format in tools/tree_dump.h).
+// MD_TREE_EXTENSIONS, a number (0x for hex), switches extension bits on, so that the scaling
+// checks can time the optional syntax too.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,8 +16,12 @@ int main() {
   std::vector<char> chunk(1 << 16);
   for (std::size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), stdin)) > 0;)
     input.append(chunk.data(), n);
-  const tarnwick::Document document =
-      tarnwick::Parse(std::move(input), {tarnwick::WithNoExtensions()});
+  tarnwick::Extensions extensions = 0;
+  if (const char* bits = std::getenv("MD_TREE_EXTENSIONS"); bits != nullptr) {
+    extensions = std::strtoull(bits, nullptr, 0);
+  }
+  const tarnwick::Document document = tarnwick::Parse(
+      std::move(input), {tarnwick::WithNoExtensions(), tarnwick::WithExtensions(extensions)});
   std::string out = tarnwick::dump::Tree(document.Root());
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
