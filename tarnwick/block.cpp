@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "bytewise/ascii.h"
@@ -59,7 +60,9 @@ class GatheredText {
  public:
   explicit GatheredText(Markdown& p) : p_(&p) {}
 
-  void append(std::string_view piece) {
+  // Inlined, as the other helpers of the item and quote loops, which run at every line: with
+  // the optional syntax's calls beside them the compiler stopped doing so.
+  [[gnu::always_inline]] void append(std::string_view piece) {
     if (buf_ != nullptr) {
       buf_->append(piece);
     } else if (!started_) {
@@ -254,28 +257,63 @@ struct ItemState {
   std::size_t sublist = 0;
   bool blankBefore = false;
   char bullet = '*';
-  // A fenced code block open in the item (fenced code on): its lines belong to the item
-  // whatever they look like, blank lines kept one for one.
+  // What the optional block syntax needs to know of the item; only with fences or tables on.
+  struct Extras* extras = nullptr;
+};
+
+// The item's state for fenced code and tables.
+struct Extras {
+  // A fenced code block open in the item: its lines belong to the item whatever they look
+  // like, blank lines kept one for one.
   Fence fence;
   bool inFence = false;
   std::size_t blanks = 0;
+  // The item's last line so far, which may be the header row of a table.
+  std::string_view lastLine;
+  // The item holds a fence or a table: its text is read as blocks, though the list may stay
+  // tight.
+  bool blocks = false;
 };
 
-// Whether the item's line `chunk` opens a fenced code block, which makes the item one of
-// blocks, as a heading in it does.
-void noteFenceOpening(Markdown& p, ItemState& s, std::string_view chunk, ListType& flags) {
-  if ((p.extensions & ExtFencedCode) == 0 || !openingFence(chunk, s.fence)) return;
-  s.inFence = true;
-  flags |= ListItemHasBlock;
-}
-
-bool isItemLine(std::string_view chunk) {
+[[gnu::always_inline]] inline bool isItemLine(std::string_view chunk) {
   return (uliPrefix(chunk) > 0 && !isHRule(chunk)) || oliPrefix(chunk) > 0 || dliPrefix(chunk) > 0;
 }
 
+// What the non-blank line `chunk` is to the item while a fenced code block is open in it: a
+// line of the block when the item indents it, else the end of the list (a fence takes no lazy
+// line) or, for an item line, the end of the block and of the item, which `classifyLine` reads.
+[[gnu::noinline]] LineFate fenceLine(ItemState& s, std::string_view chunk, std::size_t indent) {
+  Extras& x = *s.extras;
+  if (indent > s.itemIndent) {
+    for (; x.blanks > 0; --x.blanks)
+      s.buf.appendNewline();
+    s.blankBefore = false;
+    s.buf.append(chunk);
+    x.inFence = !closesFence(chunk, x.fence);
+    return LineFate::Belongs;
+  }
+  x.inFence = false;
+  return isItemLine(chunk) ? LineFate::EndsItem : LineFate::EndsList;
+}
+
+// Notes what the item's line `chunk` starts: a fenced code block or, with the line before it
+// as header, a table.
+[[gnu::noinline]] void noteBlockStart(Markdown& p, Extras& x, std::string_view chunk) {
+  x.blanks = 0;
+  if ((p.extensions & ExtFencedCode) != 0 && openingFence(chunk, x.fence)) {
+    x.inFence = true;
+    x.blocks = true;
+  } else if ((p.extensions & ExtTables) != 0 && !x.lastLine.empty() &&
+             startsTable(x.lastLine, chunk)) {
+    x.blocks = true;
+  }
+  x.lastLine = chunk;
+}
+
 // Applies the rules for one non-blank line, already stripped of `indent`, to the item.
-LineFate classifyLine(Markdown& p, ItemState& s, std::string_view chunk, std::size_t indent,
-                      ListType& flags) {
+[[gnu::always_inline]] inline LineFate classifyLine(Markdown& p, ItemState& s,
+                                                    std::string_view chunk, std::size_t indent,
+                                                    ListType& flags) {
   if (isItemLine(chunk)) {
     if (s.blankBefore) flags |= ListItemHasBlock;
     if (indent <= s.itemIndent) return LineFate::EndsItem;
@@ -298,8 +336,9 @@ LineFate classifyLine(Markdown& p, ItemState& s, std::string_view chunk, std::si
 }
 
 // Parses the gathered text of an item into its children.
-void parseItem(Markdown& p, std::string_view text, std::size_t sublist, ListType flags) {
-  bool blockMode = (flags & ListItemHasBlock) != 0 && (flags & ListTerm) == 0;
+void parseItem(Markdown& p, std::string_view text, std::size_t sublist, ListType flags,
+               bool blocks) {
+  bool blockMode = ((flags & ListItemHasBlock) != 0 || blocks) && (flags & ListTerm) == 0;
   std::string_view head = sublist > 0 ? text.substr(0, sublist) : text;
   if (blockMode) {
     p.block(head);
@@ -334,16 +373,35 @@ void renderParagraph(Markdown& p, std::string_view data) {
   p.addBlock(NodeType::Paragraph, data.substr(beg, end - beg));
 }
 
+// Where the paragraph `data` ends under the optional features at its line `i` (after the line
+// at `prev`), or npos: before a table whose header row is the line at `prev` (which it reads),
+// or before a construct that interrupts it.
+[[gnu::noinline]] std::size_t optionalEnd(Markdown& p, std::string_view data, std::size_t prev,
+                                          std::size_t i) {
+  if ((p.extensions & ExtTables) != 0 && startsTable(data.substr(prev))) {
+    renderParagraph(p, data.substr(0, prev));
+    return prev + table(p, data.substr(prev));
+  }
+  if (interruptsParagraph(p, data.substr(i))) {
+    renderParagraph(p, data.substr(0, i));
+    return i;
+  }
+  return npos;
+}
+
 // The optional features a paragraph looks out for at each line.
 constexpr Extensions kParagraphEnders =
-    ExtTables | ExtFencedCode | ExtLooseHTMLBlocks | ExtBlocksInterruptParagraphs;
+    ExtTables | ExtFencedCode | ExtLooseHTMLBlocks | ExtBlocksInterruptParagraphs | ExtWideTabs;
 
-std::size_t paragraph(Markdown& p, std::string_view data) {
+namespace {
+
+// The paragraph's loop; with `kExtras`, the one that looks out for the optional features too.
+template <bool kExtras>
+std::size_t readParagraph(Markdown& p, std::string_view data) {
   std::size_t i = 0;
   std::size_t prev = 0;
   // Wide tabs count a tab as 8 columns where a tab width is handed on (to footnote bodies).
-  const int tabSize = (p.extensions & ExtWideTabs) != 0 ? 8 : 4;
-  const bool enders = (p.extensions & kParagraphEnders) != 0;
+  const int tabSize = kExtras && (p.extensions & ExtWideTabs) != 0 ? 8 : 4;
   while (i < data.size()) {
     std::string_view rest = data.substr(i);
     if (std::size_t n = isReference(p, rest, tabSize); n > 0) {
@@ -370,16 +428,8 @@ std::size_t paragraph(Markdown& p, std::string_view data) {
         renderParagraph(p, data.substr(0, prev));
         return prev + definitionList(p, data.substr(prev));
       }
-    }
-    if (enders && i > 0) {
-      // The previous line is the header row of a table whose delimiter row this line is.
-      if ((p.extensions & ExtTables) != 0 && startsTable(data.substr(prev))) {
-        renderParagraph(p, data.substr(0, prev));
-        return prev + table(p, data.substr(prev));
-      }
-      if (interruptsParagraph(p, rest)) {
-        renderParagraph(p, data.substr(0, i));
-        return i;
+      if constexpr (kExtras) {
+        if (std::size_t n = optionalEnd(p, data, prev, i); n != npos) return n;
       }
     }
     if (isPrefixHeading(p, rest) || isHRule(rest)) {
@@ -394,6 +444,13 @@ std::size_t paragraph(Markdown& p, std::string_view data) {
   return data.size();
 }
 
+}  // namespace
+
+std::size_t paragraph(Markdown& p, std::string_view data) {
+  return (p.extensions & kParagraphEnders) != 0 ? readParagraph<true>(p, data)
+                                                : readParagraph<false>(p, data);
+}
+
 // --- Headings ---
 
 bool isPrefixHeading(Markdown& p, std::string_view data) {
@@ -402,8 +459,8 @@ bool isPrefixHeading(Markdown& p, std::string_view data) {
   // Then "#word" is text: the hash marks, at most six, end the line or are followed by a space
   // or a tab.
   const std::size_t marks = skipChar(data, 0, '#');
-  return marks <= 6 && (marks == data.size() || data[marks] == ' ' || data[marks] == '\t' ||
-                        data[marks] == '\n');
+  return marks <= 6 &&
+         (marks == data.size() || data[marks] == ' ' || data[marks] == '\t' || data[marks] == '\n');
 }
 
 std::size_t prefixHeading(Markdown& p, std::string_view data) {
@@ -643,6 +700,10 @@ namespace {
 
 // Reads the lines of one item from the start of `data` into `s` and updates the list's flags:
 // the bytes the item takes, or 0 if no item starts there.
+//
+// With fences or tables on (`kExtras`), it also follows them through `s.extras`; the core
+// syntax gets a copy of the loop without those tests.
+template <bool kExtras>
 std::size_t readItem(Markdown& p, std::string_view data, ListType& flags, ItemState& s) {
   if (data.empty()) return 0;
   std::size_t beg = uliPrefix(data);
@@ -656,35 +717,34 @@ std::size_t readItem(Markdown& p, std::string_view data, ListType& flags, ItemSt
   beg = skipChar(data, beg, ' ');
   std::size_t end = lineEnd(data, beg);
   s.buf.append(data.substr(beg, end - beg));
-  noteFenceOpening(p, s, data.substr(beg, end - beg), flags);
+  [[maybe_unused]] Extras* const extras = s.extras;
+  if constexpr (kExtras) noteBlockStart(p, *extras, data.substr(beg, end - beg));
 
   for (beg = end; beg < data.size(); beg = end) {
     end = lineEnd(data, beg);
     std::string_view line = data.substr(beg, end - beg);
     if (isEmpty(line) > 0) {
       s.blankBefore = true;  // written only if a line that belongs to the item follows
-      ++s.blanks;
+      if constexpr (kExtras) ++extras->blanks;
       continue;
     }
     std::size_t indent = line[0] == '\t' ? 4 : countSpaces(line, 4);
     std::string_view chunk = line.substr(line[0] == '\t' ? 1 : indent);
-    if (s.inFence && indent > s.itemIndent) {
-      for (; s.blanks > 0; --s.blanks)
-        s.buf.appendNewline();
-      s.blankBefore = false;
-      s.buf.append(chunk);
-      s.inFence = !closesFence(chunk, s.fence);
-      continue;
+    if constexpr (kExtras) {
+      const LineFate fate = extras->inFence ? fenceLine(s, chunk, indent) : LineFate::EndsItem;
+      if (fate == LineFate::Belongs) continue;
+      if (fate == LineFate::EndsList) {
+        flags |= ListItemLast;
+        break;
+      }
     }
-    s.inFence = false;  // a line the item does not indent ends the block with the item
     if (classifyLine(p, s, chunk, indent, flags) != LineFate::Belongs) break;
     if (s.blankBefore) {
       s.buf.appendNewline();
       s.blankBefore = false;
     }
-    s.blanks = 0;
     s.buf.append(chunk);
-    noteFenceOpening(p, s, chunk, flags);
+    if constexpr (kExtras) noteBlockStart(p, *extras, chunk);
   }
   return beg;
 }
@@ -693,7 +753,14 @@ std::size_t readItem(Markdown& p, std::string_view data, ListType& flags, ItemSt
 
 std::size_t listItem(Markdown& p, std::string_view data, ListType& flags) {
   ItemState s(p);
-  std::size_t n = readItem(p, data, flags, s);
+  std::optional<Extras> extras;
+  std::size_t n = 0;
+  if ((p.extensions & (ExtFencedCode | ExtTables)) == 0) {
+    n = readItem<false>(p, data, flags, s);
+  } else {
+    s.extras = &extras.emplace();
+    n = readItem<true>(p, data, flags, s);
+  }
   if (n == 0) return 0;
   Node* item = p.addChild(NodeType::Item);
   item->SetListFlags(flags);
@@ -706,7 +773,7 @@ std::size_t listItem(Markdown& p, std::string_view data, ListType& flags) {
   const bool blocks = s.sublist > 0 || (flags & ListItemHasBlock) != 0;
   BlockSink* sink = blocks && p.nesting == p.streamedNesting ? p.blockSink : nullptr;
   if (sink != nullptr) sink->itemOpened(item);
-  parseItem(p, s.buf.text(), s.sublist, flags);
+  parseItem(p, s.buf.text(), s.sublist, flags, extras.has_value() && extras->blocks);
   if (sink != nullptr) sink->itemParsed(item);
   return n;
 }

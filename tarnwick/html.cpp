@@ -264,18 +264,20 @@ std::string_view HTMLRenderer::ensureUniqueHeadingID(std::string_view id) {
   }
 }
 
+std::string_view HTMLRenderer::headingIDAttr(const Node* heading) {
+  headingIDText = HeadingIDPrefix;
+  headingIDText += ensureUniqueHeadingID(heading->HeadingID());
+  headingIDText += HeadingIDSuffix;
+  return headingIDText;
+}
+
 void HTMLRenderer::renderHeading(std::string& w, Node* node, bool entering) {
   std::size_t i = headingIndex(node->Level());
   if (entering) {
     cr(w);
     TagAttrs attrs;
     if (node->IsTitleblock()) attrs.push_back({classAttr, "title", writeUnescaped});
-    if (!node->HeadingID().empty()) {
-      headingIDText = HeadingIDPrefix;
-      headingIDText += ensureUniqueHeadingID(node->HeadingID());
-      headingIDText += HeadingIDSuffix;
-      attrs.push_back({idAttr, headingIDText, escapeHTML});
-    }
+    if (!node->HeadingID().empty()) attrs.push_back({idAttr, headingIDAttr(node), escapeHTML});
     tag(w, hTags[i], attrs);
     return;
   }

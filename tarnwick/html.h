@@ -126,6 +126,9 @@ class HTMLRenderer : public Renderer, public HTMLRendererParameters {
   void renderCodeBlock(std::string& w, Node* node);
   void renderTablePart(std::string& w, Node* node, bool entering);
   void renderTableCell(std::string& w, Node* node, bool entering);
+  // The heading's id as written: unique, with the prefix and suffix. Out of line, so that a
+  // heading without one does not carry it.
+  [[gnu::noinline]] std::string_view headingIDAttr(const Node* heading);
   // `id`, or `id` with the first "-N" suffix no heading of this document has taken yet.
   std::string_view ensureUniqueHeadingID(std::string_view id);
   void renderLink(std::string& w, Node* node, bool entering);

@@ -66,7 +66,11 @@ inline bool IsContainer(NodeType t) {
 
 // True for the kinds whose raw text (`content`) the inline phase parses into children.
 inline bool HoldsInlines(NodeType t) {
-  return t == NodeType::Paragraph || t == NodeType::Heading || t == NodeType::TableCell;
+  // One test of a mask: the writer asks this of every node it visits.
+  constexpr std::uint64_t kinds = std::uint64_t{1} << static_cast<int>(NodeType::Paragraph) |
+                                  std::uint64_t{1} << static_cast<int>(NodeType::Heading) |
+                                  std::uint64_t{1} << static_cast<int>(NodeType::TableCell);
+  return ((kinds >> (static_cast<std::uint64_t>(t) & 63)) & 1) != 0;
 }
 
 // The list bit set of `ListData::ListFlags`.

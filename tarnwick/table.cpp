@@ -140,20 +140,28 @@ std::size_t rowCells(std::string_view line) {
 }
 
 // The columns of the table whose header row starts `data`, or none when no table starts there.
+std::vector<CellAlign> columnsOf(std::string_view header, std::string_view delimiter) {
+  delimiter = firstLine(delimiter);
+  if (!mayBeDelimiterRow(delimiter)) return {};
+  std::vector<CellAlign> aligns = delimiterRow(delimiter);
+  if (aligns.empty() || rowCells(firstLine(header)) != aligns.size()) return {};
+  return aligns;
+}
+
 std::vector<CellAlign> columnsOf(std::string_view data) {
   const std::size_t second = skipUntilChar(data, 0, '\n') + 1;
   if (second >= data.size()) return {};
-  std::string_view delimiterLine = firstLine(data.substr(second));
-  if (!mayBeDelimiterRow(delimiterLine)) return {};
-  std::vector<CellAlign> aligns = delimiterRow(delimiterLine);
-  if (aligns.empty() || rowCells(firstLine(data)) != aligns.size()) return {};
-  return aligns;
+  return columnsOf(data, data.substr(second));
 }
 
 }  // namespace
 
 bool startsTable(std::string_view data) {
   return !columnsOf(data).empty();
+}
+
+bool startsTable(std::string_view header, std::string_view delimiter) {
+  return !columnsOf(header, delimiter).empty();
 }
 
 std::size_t table(Markdown& p, std::string_view data) {
