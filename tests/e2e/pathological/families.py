@@ -195,6 +195,53 @@ def long_list(n):
     return tight + "\nbetween the lists\n\n" + loose
 
 
+# Optional block syntax (fenced code, pipe tables, heading ids). Plain text to the core syntax;
+# tarnwick_extension_scaling times them with the features on.
+
+
+@family("quadratic", "an unclosed fence: the search for its closing run, retried at every line")
+def fence_unclosed(n):
+    return "````\n" + times("```\n~~~~\ncode\n", n)
+
+
+@family("quadratic", "fence openers that fail on a backtick in the info, in one paragraph")
+def fence_openers_in_paragraph(n):
+    return times("```a`\n", n)
+
+
+@family("linear (16 copies)", "unclosed fences opening list items and quotes")
+def fences_in_containers(n):
+    return times("- ```\n  - x\n> ```\n> x\n", n)
+
+
+@family("quadratic", "a table's header of many columns over rows of one byte to fill in")
+def table_short_rows(n):
+    columns = max(1, n // 100)
+    head = "|a" * columns + "\n" + "|-" * columns + "\n"
+    return head + times("x\n", n)
+
+
+@family("linear", "a header and delimiter row of as many columns as the input is long")
+def table_wide(n):
+    columns = max(1, n // 6)
+    return "|a" * columns + "\n" + "|:-:" * columns + "\n"
+
+
+@family("quadratic", "header rows whose delimiter row has one cell too many, in one paragraph")
+def table_near_miss(n):
+    return times("a|b\n-|-|-\n", n)
+
+
+@family("linear", "a long table of short rows with escaped pipes")
+def table_long(n):
+    return "a|b|c\n-|:-:|-:\n" + times("`\\|`|*x*\\||\n", n)
+
+
+@family("quadratic", "headings of one text, whose made ids are numbered to stay unique")
+def heading_same_text(n):
+    return times("# Same {#same}\n# Same\n", n)
+
+
 # Reference definitions.
 
 
