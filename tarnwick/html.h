@@ -98,8 +98,8 @@ class HTMLRenderer : public Renderer, public HTMLRendererParameters {
 
   // For a writer that may cut back what it has written and write it again, as the engine
   // writes a list read as tight until an item shows it is loose: a mark of the footnote
-  // references written so far; forgetting those written after a mark, which are written again;
-  // and keeping all written so far, once nothing of them will be cut back.
+  // references (and heading ids) written so far; forgetting those written after a mark, which
+  // are written again; and keeping all written so far, once nothing of them will be cut back.
   std::size_t FootnoteRefsMark() const { return footnoteRefsKept + footnoteRefLog.size(); }
   void ForgetFootnoteRefsAfter(std::size_t mark);
   void KeepFootnoteRefs();
@@ -131,6 +131,8 @@ class HTMLRenderer : public Renderer, public HTMLRendererParameters {
   [[gnu::noinline]] std::string_view headingIDAttr(const Node* heading);
   // `id`, or `id` with the first "-N" suffix no heading of this document has taken yet.
   std::string_view ensureUniqueHeadingID(std::string_view id);
+  std::string_view logHeadingID(const std::string& added, int* counter, int before);
+  void forgetHeadingID();
   void renderLink(std::string& w, Node* node, bool entering);
   void renderImage(std::string& w, Node* node, bool entering);
   // Footnotes (html_footnotes.cpp).
@@ -151,6 +153,15 @@ class HTMLRenderer : public Renderer, public HTMLRendererParameters {
   std::vector<int> footnoteRefsSeen;  // by note number: the references written so far
   std::size_t footnoteRefsKept = 0;   // the references written before the last KeepFootnoteRefs
   std::vector<int> footnoteRefLog;    // the notes of those written after it, in order
+  // What each heading id written since the last KeepFootnoteRefs added (the log holds its
+  // index): the id, and the counter of the id it was numbered after with that counter's value
+  // before, so that a heading written again gets the same id.
+  struct HeadingIDUndo {
+    const std::string* added;
+    int* counter;
+    int before;
+  };
+  std::vector<HeadingIDUndo> headingIDUndo;
   std::string headingIDText;  // the id attribute being written, prefix and suffix included
   SPRenderer sr;
   // The block of the text last written typographically, and that text's last byte.

@@ -66,14 +66,21 @@ void HTMLRenderer::renderFootnoteRef(std::string& w, Node* node) {
 void HTMLRenderer::ForgetFootnoteRefsAfter(std::size_t mark) {
   if (mark < footnoteRefsKept) return;  // kept already
   const std::size_t kept = mark - footnoteRefsKept;
-  for (std::size_t i = kept; i < footnoteRefLog.size(); ++i)
-    --footnoteRefsSeen[static_cast<std::size_t>(footnoteRefLog[i])];
+  // Latest first: heading ids are undone in the order opposite to the one they were taken in.
+  for (std::size_t i = footnoteRefLog.size(); i-- > kept;) {
+    if (footnoteRefLog[i] < 0) {
+      forgetHeadingID();
+    } else {
+      --footnoteRefsSeen[static_cast<std::size_t>(footnoteRefLog[i])];
+    }
+  }
   if (kept < footnoteRefLog.size()) footnoteRefLog.resize(kept);
 }
 
 void HTMLRenderer::KeepFootnoteRefs() {
   footnoteRefsKept += footnoteRefLog.size();
   footnoteRefLog.clear();
+  headingIDUndo.clear();
 }
 
 void HTMLRenderer::renderFootnotesList(std::string& w, Node*, bool entering) {

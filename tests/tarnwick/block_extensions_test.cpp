@@ -286,6 +286,14 @@ TEST(BlockExtensions, AllTogether) {
            "<ul>\n<li>\n<table>\n<thead>\n<tr>\n<th>a</th>\n<th>b</th>\n</tr>\n</thead>\n<tbody>\n"
            "<tr>\n<td>1</td>\n<td>2</td>\n</tr>\n</tbody>\n</table>\n</li>\n<li>\n"
            "<pre><code class=\"language-sh\">ls\n</code></pre></li>\n<li>c</li>\n</ul>\n"},
+          // The writer writes the first items as those of a tight list, then cuts them back and
+          // writes
+          // them again: the ids they took are given back first.
+          {"a list that turns loose keeps its headings' ids",
+           "# h\n- # h\n  ```\n  ```\n- b\n\n- c\n",
+           "<h1 id=\"h\">h</h1>\n\n<ul>\n<li>\n<h1 "
+           "id=\"h-1\">h</h1>\n\n<pre><code></code></pre></li>\n\n"
+           "<li><p>b</p></li>\n\n<li><p>c</p></li>\n</ul>\n"},
           {"a definition makes the writer wait", "# T\n\n[x]: /u\n\na|b\n-|-\n[x]|2\n",
            "<h1 "
            "id=\"t\">T</h1>\n\n<table>\n<thead>\n<tr>\n<th>a</th>\n<th>b</th>\n</tr>\n</thead>\n"
@@ -300,8 +308,9 @@ TEST(BlockExtensions, WritersAgreeOnRandomDocuments) {
                          ExtAutoHeadingIDs | ExtLooseHTMLBlocks | ExtBlocksInterruptParagraphs |
                          ExtWideTabs;
   const std::vector<std::string> pieces = {
-      "a", " b", "|", "-", ":", "```", "~~~", "# ", "#", "{#x}", "> ", "- ", "1. ", "    ",
-      "\t", "\n", "\n", "\n\n", "\\", "`", "*", "<div>", "</div>", "<!-- c -->", "[r]: /u\n", "[r]"};
+      "a",    " b", "|",  "-",     ":",      "```",        "~~~",       "# ", "#",
+      "{#x}", "> ", "- ", "1. ",   "    ",   "\t",         "\n",        "\n", "\n\n",
+      "\\",   "`",  "*",  "<div>", "</div>", "<!-- c -->", "[r]: /u\n", "[r]"};
   std::mt19937 rng(7);
   for (int round = 0; round < 2000; ++round) {
     std::string doc;
