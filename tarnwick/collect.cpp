@@ -53,9 +53,8 @@ class Collector : public BlockSink {
   // Lets go of the children of `parent`, all made after `m`, once they hold a few hundred nodes
   // or any buffer: letting each small block go on its own would cost more than reading it.
   void letGoIfWorth(Node* parent, Tree::Mark m) {
-    constexpr std::size_t kFewNodes = 256;
     const bool buffersGo = p_.tree.Buffers() > m.buffers;
-    if (p_.tree.MadeSince(m) < kFewNodes && !buffersGo) return;
+    if (p_.tree.MadeSince(m) < Tree::kFewNodes && !buffersGo) return;
     p_.tree.Release(m);
     if (buffersGo) p_.forgetDeeperBlockScans();
     parent->FirstChild = nullptr;

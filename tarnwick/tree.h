@@ -52,6 +52,9 @@ class Tree {
     return m;
   }
   std::size_t Buffers() const { return bufferCount_; }
+  // Fewer nodes than this, made since a mark, are not worth a release of their own: letting each
+  // small block go by itself would cost more than reading or writing it.
+  static constexpr std::size_t kFewNodes = 256;
   // About how many nodes were made after `m`: exact while they share its block, else more than
   // any block holds.
   std::size_t MadeSince(Mark m) const {

@@ -329,8 +329,7 @@ class BlockByBlock : public BlockSink {
     }
     block->FirstChild = nullptr;
     block->LastChild = nullptr;
-    constexpr std::size_t kFewNodes = 256;
-    if (frames_.empty() || p_.tree.MadeSince(mark_) >= kFewNodes) p_.tree.Release(mark_);
+    if (frames_.empty() || p_.tree.MadeSince(mark_) >= Tree::kFewNodes) p_.tree.Release(mark_);
     handOver();  // a long paragraph goes out as it is written
   }
 
@@ -338,8 +337,7 @@ class BlockByBlock : public BlockSink {
   // hundred nodes or any buffer. Letting go of each small block on its own would cost more
   // than writing it.
   bool worthLettingGo(const StandIn& s) const {
-    constexpr std::size_t kFewNodes = 256;
-    return p_.tree.MadeSince(s.before) >= kFewNodes || p_.tree.Buffers() > s.before.buffers;
+    return p_.tree.MadeSince(s.before) >= Tree::kFewNodes || p_.tree.Buffers() > s.before.buffers;
   }
 
   // Lets go of the written children of `parent` and leaves it, in their place, a bare node of
