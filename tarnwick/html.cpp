@@ -113,6 +113,12 @@ bool isSuppressedParagraph(const Node* para) {
          (flags & (ListDefinition | ListItemHasBlock)) == ListDefinition;
 }
 
+// Whether the block ends its item. Read only on the leaving visits of the kinds that
+// LeavesByWhatFollows names: the engine holds those until it knows whether a block follows.
+bool endsItem(const Node* block) {
+  return isType(block->Parent, NodeType::Item) && block->Next == nullptr;
+}
+
 // The kinds that hold text inside a block.
 bool isInlineContainer(const Node* n) {
   switch (n->Type) {
@@ -199,7 +205,7 @@ void HTMLRenderer::renderList(std::string& w, Node* node, bool entering) {
   }
   out(w, listCloseTag(node->ListFlags()));
   if ((node->ListFlags() & ListDefinition) != 0) --specialListsOpen;
-  if (isType(parent, NodeType::Item) && node->Next != nullptr) cr(w);
+  if (isType(parent, NodeType::Item) && !endsItem(node)) cr(w);
   if (isType(parent, NodeType::Document) || isType(parent, NodeType::BlockQuote)) cr(w);
 }
 
@@ -242,12 +248,11 @@ void HTMLRenderer::renderParagraph(std::string& w, Node* node, bool entering) {
     out(w, pTag);
     return;
   }
-  if (footnoteItem > 0 && node->Next == nullptr && isType(node->Parent, NodeType::Item) &&
-      node->Parent->Parent->IsFootnotesList()) {
+  if (footnoteItem > 0 && endsItem(node) && node->Parent->Parent->IsFootnotesList()) {
     writeFootnoteReturnLink(w);
   }
   out(w, pCloseTag);
-  if (!(isType(node->Parent, NodeType::Item) && node->Next == nullptr)) cr(w);
+  if (!endsItem(node)) cr(w);
 }
 
 std::string_view HTMLRenderer::ensureUniqueHeadingID(std::string_view id) {
@@ -301,7 +306,7 @@ void HTMLRenderer::renderHeading(std::string& w, Node* node, bool entering) {
     return;
   }
   out(w, hCloseTags[i]);
-  if (!(isType(node->Parent, NodeType::Item) && node->Next == nullptr)) cr(w);
+  if (!endsItem(node)) cr(w);
 }
 
 void HTMLRenderer::renderCodeBlock(std::string& w, Node* node) {

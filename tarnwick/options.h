@@ -35,8 +35,17 @@ inline constexpr Extensions ExtDefinitionLists = 0x10000;  // a term, then ": de
 // The set `Run` starts from before the caller's options apply.
 inline constexpr Extensions kDefaultExtensions = 0x190BE;
 
+// Whether a renderer may write the leaving visit of a block of kind `t` differently when it ends
+// an item (when the block's Next is none and its parent is an Item). The engine writes blocks as
+// it reads them, so on the other visits a block's Next may not be made yet; these leaving visits
+// it holds until it knows whether another block follows.
+constexpr bool LeavesByWhatFollows(NodeType t) {
+  return t == NodeType::Paragraph || t == NodeType::Heading || t == NodeType::List;
+}
+
 // Writes a document tree; `Run` calls RenderHeader, RenderNode for every visit of the walk,
-// then RenderFooter, always with the same output buffer.
+// then RenderFooter, always with the same output buffer. A visit may read the node's parent,
+// its children and the blocks before it; what follows a block only as LeavesByWhatFollows says.
 class Renderer {
  public:
   virtual ~Renderer() = default;

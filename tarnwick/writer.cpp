@@ -248,13 +248,6 @@ class BlockByBlock : public BlockSink {
     return status;
   }
 
-  // Whether the renderer's leaving visit of `block`, as the last block of an item, depends on
-  // whether another block follows it.
-  static bool leavesByWhatFollows(const Node* block) {
-    return block->Type == NodeType::Paragraph || block->Type == NodeType::Heading ||
-           block->Type == NodeType::List;
-  }
-
   // Writes the blocks of the frame not written yet, up to `stop` or the last one; the quote or
   // list being read is written already but for its leaving visit. The last block of an item
   // is only entered: whether a block follows it is not known yet.
@@ -267,7 +260,7 @@ class BlockByBlock : public BlockSink {
     const bool inItem = f.container->Type == NodeType::Item;
     for (; b != nullptr && b != stop; b = b->Next) {
       const bool holdLeave =
-          inItem && b->Next == nullptr && stop == nullptr && leavesByWhatFollows(b);
+          inItem && b->Next == nullptr && stop == nullptr && LeavesByWhatFollows(b->Type);
       if (b != f.shown) {
         write(b, holdLeave ? b : nullptr);
         if (holdLeave && heldEntered_) f.leaving = b;  // a skipped block is not left
