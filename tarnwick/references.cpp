@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "bytewise/ascii.h"
+#include "bytewise/quote.h"
 #include "tarnwick/footnotes.h"
 #include "tarnwick/parser.h"
 #include "unitext/unitext.h"
@@ -151,63 +152,15 @@ std::size_t crlfEnd(std::string_view data, std::size_t i) {
   return i + 1 < data.size() && data[i] == '\r' && data[i + 1] == '\n' ? i + 1 : i;
 }
 
-// "%q": the bytes double-quoted, with the quote, the backslash and bytes that are not
-// printable ASCII escaped.
-void appendQuoted(std::string& out, std::string_view s) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (char c : s) {
-    const auto b = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\a':
-        out += "\\a";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\v':
-        out += "\\v";
-        break;
-      default:
-        if (b >= 0x20 && b < 0x7f) {
-          out += c;
-        } else {
-          out += "\\x";
-          out += kHex[b >> 4];
-          out += kHex[b & 0xf];
-        }
-    }
-  }
-  out += '"';
-}
-
 }  // namespace
 
 std::string reference::String() const {
   std::string out = "{link: ";
-  appendQuoted(out, link);
+  bytewise::AppendQuoted(out, link, bytewise::kDebugString);
   out += ", title: ";
-  appendQuoted(out, title);
+  bytewise::AppendQuoted(out, title, bytewise::kDebugString);
   out += ", text: ";
-  appendQuoted(out, text);
+  bytewise::AppendQuoted(out, text, bytewise::kDebugString);
   out += ", noteID: " + std::to_string(noteID);
   out += hasBlock ? ", hasBlock: true}" : ", hasBlock: false}";
   return out;

@@ -11,13 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include "bytewise/quote.h"
 #include "htmltok/tokenizer.h"
-#include "tools/quote.h"
 
 namespace {
 
 void appendJSONString(std::string& out, std::string_view s) {
-  tools::AppendQuoted(out, s, tools::kJsonString);
+  bytewise::AppendQuoted(out, s, bytewise::kJsonString);
 }
 
 void appendTag(std::string& out, std::string_view type, const htmltok::Token& t) {

@@ -13,19 +13,19 @@
 #include <string>
 #include <string_view>
 
+#include "bytewise/quote.h"
 #include "tarnwick/node.h"
-#include "tools/quote.h"
 
 namespace tarnwick::dump {
 
-// The tree dump's quoting (tools/quote.h): single quotes, control bytes as \xNN, bytes from
+// The tree dump's quoting (bytewise/quote.h): single quotes, control bytes as \xNN, bytes from
 // 0x80 up unchanged. The engine's tests use these too.
 inline void appendEscaped(std::string& out, std::string_view s) {
-  tools::AppendEscaped(out, s, tools::kTreeText);
+  bytewise::AppendEscaped(out, s, bytewise::kTreeText);
 }
 
 inline void appendQuoted(std::string& out, std::string_view s) {
-  tools::AppendQuoted(out, s, tools::kTreeText);
+  bytewise::AppendQuoted(out, s, bytewise::kTreeText);
 }
 
 inline void appendFlags(std::string& out, ListType flags) {
