@@ -119,19 +119,6 @@ bool endsItem(const Node* block) {
   return isType(block->Parent, NodeType::Item) && block->Next == nullptr;
 }
 
-// The kinds that hold text inside a block.
-bool isInlineContainer(const Node* n) {
-  switch (n->Type) {
-    case NodeType::Emph:
-    case NodeType::Strong:
-    case NodeType::Del:
-    case NodeType::Link:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 HTMLRenderer::HTMLRenderer(HTMLRendererParameters params)
@@ -211,6 +198,7 @@ void HTMLRenderer::renderList(std::string& w, Node* node, bool entering) {
 
 void HTMLRenderer::renderItem(std::string& w, Node* node, bool entering) {
   if (entering) {
+    typoLast = ' ';
     const Node* list = node->Parent;
     if (node->Prev != nullptr && list != nullptr && !list->Tight() &&
         (list->ListFlags() & ListDefinition) == 0) {
@@ -241,6 +229,7 @@ bool HTMLRenderer::renderSpecialItem(std::string& w, Node* node, bool entering) 
 }
 
 void HTMLRenderer::renderParagraph(std::string& w, Node* node, bool entering) {
+  typoLast = ' ';
   if (isSuppressedParagraph(node)) return;
   if (entering) {
     if (isBlockBefore(node->Prev)) cr(w);
@@ -298,6 +287,7 @@ std::string_view HTMLRenderer::headingIDAttr(const Node* heading) {
 void HTMLRenderer::renderHeading(std::string& w, Node* node, bool entering) {
   std::size_t i = headingIndex(node->Level());
   if (entering) {
+    typoLast = ' ';
     cr(w);
     TagAttrs attrs;
     if (node->IsTitleblock()) attrs.push_back({classAttr, "title", writeUnescaped});
@@ -398,10 +388,7 @@ void HTMLRenderer::renderImage(std::string& w, Node* node, bool entering) {
 }
 
 void HTMLRenderer::renderTypographic(std::string& w, Node* node) {
-  const Node* block = node->Parent;
-  while (block != nullptr && isInlineContainer(block))
-    block = block->Parent;
-  const char before = block == typoBlock ? typoLast : ' ';
+  const char before = typoLast;
   std::string text;
   sr.Process(text, node->Literal, before);
   if (isType(node->Parent, NodeType::Link)) {
@@ -409,7 +396,6 @@ void HTMLRenderer::renderTypographic(std::string& w, Node* node) {
   } else {
     escapeHTML(w, text);
   }
-  typoBlock = block;
   if (!node->Literal.empty()) typoLast = node->Literal.back();
 }
 

@@ -164,8 +164,8 @@ class HTMLRenderer : public Renderer, public HTMLRendererParameters {
   std::vector<HeadingIDUndo> headingIDUndo;
   std::string headingIDText;  // the id attribute being written, prefix and suffix included
   SPRenderer sr;
-  // The block of the text last written typographically, and that text's last byte.
-  const Node* typoBlock = nullptr;
+  // The last byte of the text written typographically since a paragraph, heading or item began
+  // (a space before any): it tells an opening quote from a closing one.
   char typoLast = ' ';
 };
 
