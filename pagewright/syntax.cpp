@@ -14,6 +14,11 @@ namespace {
 
 using namespace tarnwick;
 
+struct Feature {
+  std::string_view name;
+  Extensions bit;
+};
+
 constexpr std::array<Feature, 16> kFeatures = {{
     {"no-intra-word-emphasis", ExtNoIntraWordEmphasis},
     {"tables", ExtTables},
@@ -63,10 +68,6 @@ bool loggable(std::string_view word) {
 }
 
 }  // namespace
-
-std::span<const Feature> Features() {
-  return kFeatures;
-}
 
 std::optional<Extensions> ParseSyntax(std::string_view value, std::string_view& unknown) {
   Extensions set = 0;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string_view>
 
 #include "tarnwick/markdown.h"
@@ -12,14 +11,6 @@
 namespace pagewright {
 
 inline constexpr const char* kSyntaxSetting = "PAGEWRIGHT_EXTENSIONS";
-
-struct Feature {
-  std::string_view name;
-  tarnwick::Extensions bit;
-};
-
-// Every feature name the setting knows, with its extension bit.
-std::span<const Feature> Features();
 
 // The extension set a value of the setting names, or nothing when it holds a word that names
 // no feature (`unknown` then views it). Names are separated by commas, with spaces and tabs
