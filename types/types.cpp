@@ -1,6 +1,6 @@
 // Decoding of the request envelope. The JSON library's event (SAX) interface drives a small
 // state machine that fills the record directly: no document tree is built, nothing recurses, and
-// the library's own messages (which quote the input near a fault) never leave this file.
+// the library's own messages (which quote the input near a fault) are never read.
 #include "types/types.h"
 
 #include <nlohmann/json.hpp>
@@ -10,6 +10,7 @@
 
 #include "bytewise/ascii.h"
 #include "types/base64.h"
+#include "types/fault.h"
 
 namespace types {
 namespace {
@@ -33,37 +34,23 @@ Rank matchName(std::string_view key, std::string_view field) {
   return kFoldMatch;
 }
 
-// Our own wording of a syntax error. The library's message is consulted only up to the point
-// where it starts quoting the input ("; last read: '..."); what precedes is the library's fixed
-// text, and even that is only matched, never copied.
-std::string describeSyntaxError(std::size_t position, const nlohmann::detail::exception& ex,
-                                bool afterValue) {
-  std::string_view msg = ex.what();
-  msg = msg.substr(0, msg.find("; last read: '"));
-  const auto has = [&](std::string_view part) { return msg.find(part) != std::string_view::npos; };
-  const char* kind = "unexpected token";
+// Our own wording of a syntax error at `position` of `json`, which the library counts past the
+// offending byte (or the end of the input). Its kind comes from our reading of the bytes there,
+// since the library tells the kinds apart only in the words of its message; its exception
+// types tell a number too large apart.
+std::string describeSyntaxError(std::string_view json, std::size_t position,
+                                const nlohmann::detail::exception& ex, bool afterValue) {
+  const std::size_t offset = position == 0 ? 0 : position - 1;
+  std::string_view kind;
   if (afterValue) {
     kind = "data after the JSON value";
-  } else if (ex.id == 406) {
+  } else if (dynamic_cast<const json::out_of_range*>(&ex) != nullptr) {
     kind = "number out of range";
-  } else if (has("unexpected end of input")) {
-    kind = "unexpected end of input";
-  } else if (has("missing closing quote")) {
-    kind = "unterminated string";
-  } else if (has("ill-formed UTF-8")) {
-    kind = "invalid UTF-8 in a string";
-  } else if (has("control character")) {
-    kind = "unescaped control character in a string";
-  } else if (has("invalid string")) {
-    kind = "invalid escape in a string";
-  } else if (has("invalid number")) {
-    kind = "malformed number";
-  } else if (has("invalid literal") || has("invalid BOM") || has("invalid comment")) {
-    kind = "unexpected character";
+  } else {
+    kind = detail::SyntaxFaultKind(json, offset);
   }
-  // The parser counts the offending byte (or the end of the input) as read.
-  const std::size_t offset = position == 0 ? 0 : position - 1;
-  return std::string(kPrefix) + "invalid JSON at offset " + std::to_string(offset) + ": " + kind;
+  return std::string(kPrefix) + "invalid JSON at offset " + std::to_string(offset) + ": " +
+         std::string(kind);
 }
 
 // Receives the parser's events and fills a MarshalReq. Values go to the field the enclosing
@@ -72,7 +59,7 @@ std::string describeSyntaxError(std::size_t position, const nlohmann::detail::ex
 // high as that of the member that filled the field before.
 class EnvelopeDecoder {
  public:
-  explicit EnvelopeDecoder(MarshalReq& req) : req_(req) {}
+  EnvelopeDecoder(MarshalReq& req, std::string_view json) : req_(req), json_(json) {}
 
   bool null() { return scalar(nullptr); }
   bool boolean(bool) { return scalar("a boolean"); }
@@ -88,7 +75,7 @@ class EnvelopeDecoder {
   bool end_array() { return close(); }
   bool parse_error(std::size_t position, const std::string&,
                    const nlohmann::detail::exception& ex) {
-    syntaxError_ = describeSyntaxError(position, ex, topDone_);
+    syntaxError_ = describeSyntaxError(json_, position, ex, topDone_);
     return false;
   }
 
@@ -120,6 +107,7 @@ class EnvelopeDecoder {
   void commitRaw(std::string&& raw);
 
   MarshalReq& req_;
+  std::string_view json_;  // the whole text, for the kind of a syntax error
   std::vector<Frame> frames_;
   Slot slot_ = Slot::Envelope;
   std::size_t depth_ = 0;      // open arrays and objects, for the nesting limit
@@ -363,7 +351,7 @@ Unmarshaled UnmarshalRequest(std::string_view data) {
                  ": unexpected NUL byte";
     return result;
   }
-  EnvelopeDecoder decoder(*result.req);
+  EnvelopeDecoder decoder(*result.req, data);
   json::sax_parse(data.data(), data.data() + data.size(), &decoder, json::input_format_t::json,
                   /*strict=*/true, /*ignore_comments=*/false);
   result.err = decoder.error();
