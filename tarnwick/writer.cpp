@@ -71,10 +71,15 @@ class BlockByBlock : public BlockSink {
     Node* list = addFootnotesList(p_);
     if (list == nullptr || stopped_ || visit(list, true) != WalkNext) return;
     p_.definitionsKnown = false;
+    // The items written are let go as those of a list are: the next item only asks whether one
+    // came before it.
+    StandIn written;
+    written.before = p_.tree.Now();
     for (std::size_t i = 0; !stopped_; ++i) {
       Node* item = addFootnoteItem(p_, list, i);
       if (item == nullptr) break;
       write(item);
+      if (worthLettingGo(written)) standIn(list, written);
       handOver();
     }
     visit(list, false);
