@@ -109,8 +109,7 @@ bool isSuppressedParagraph(const Node* para) {
   if (item->Parent->Tight()) return true;
   // A term always, and a definition unless it is written in paragraphs.
   const ListType flags = item->ListFlags();
-  return (flags & ListTerm) != 0 ||
-         (flags & (ListDefinition | ListItemHasBlock)) == ListDefinition;
+  return (flags & ListTerm) != 0 || (flags & (ListDefinition | ListItemHasBlock)) == ListDefinition;
 }
 
 // Whether the block ends its item. Read only on the leaving visits of the kinds that
@@ -169,8 +168,9 @@ void HTMLRenderer::outHRTag(std::string& w) {
   out(w, (Flags & HTMLXHTMLStyle) != 0 ? hrXHTMLTag : hrTag);
 }
 
-void HTMLRenderer::RenderHeader(std::string& w, Node*) {
+void HTMLRenderer::RenderHeader(std::string& w, Node* ast) {
   if ((Flags & HTMLWholePage) != 0) writeDocumentHeader(w);
+  if ((Flags & HTMLContentsList) != 0) writeTOC(w, ast);
 }
 
 void HTMLRenderer::RenderFooter(std::string& w, Node*) {

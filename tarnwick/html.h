@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -145,6 +146,7 @@ class HTMLRenderer : public Renderer, public HTMLRendererParameters {
   void renderTypographic(std::string& w, Node* node);
   void writeDocumentHeader(std::string& w);
   void writeDocumentFooter(std::string& w);
+  void writeTOC(std::string& w, Node* ast);
 
   std::int64_t lastOutputLen = 0;
   std::unordered_map<std::string, int> headingIDs;
@@ -167,6 +169,7 @@ class HTMLRenderer : public Renderer, public HTMLRendererParameters {
   // The last byte of the text written typographically since a paragraph, heading or item began
   // (a space before any): it tells an opening quote from a closing one.
   char typoLast = ' ';
+  std::deque<std::string> tocIDs;  // the ids the table of contents gave headings without one
 };
 
 std::shared_ptr<HTMLRenderer> NewHTMLRenderer(HTMLRendererParameters params);

@@ -180,6 +180,27 @@ TEST(HTMLFlags, Typographic) {
             {{"\"a\" -- 1/2", "<p>&quot;a&quot; -- 1/2</p>\n"}});
 }
 
+TEST(HTMLFlags, ContentsList) {
+  HTMLRendererParameters p = flags(HTMLContentsList);
+  EXPECT_EQ(render("# A\n\n## B *b* `c`\n\n### C\n\n## D\n\n# E\n\ntext", p),
+            "<nav>\n\n<ul>\n<li><a href=\"#toc_0\">A</a>\n<ul>\n<li><a href=\"#toc_1\">B b c</a>"
+            "\n<ul>\n<li><a href=\"#toc_2\">C</a></li>\n</ul></li>\n<li><a href=\"#toc_3\">D</a>"
+            "</li>\n</ul></li>\n<li><a href=\"#toc_4\">E</a></li>\n</ul>\n\n</nav>\n\n"
+            "<h1 id=\"toc_0\">A</h1>\n\n<h2 id=\"toc_1\">B <em>b</em> <code>c</code></h2>\n\n"
+            "<h3 id=\"toc_2\">C</h3>\n\n<h2 id=\"toc_3\">D</h2>\n\n<h1 id=\"toc_4\">E</h1>\n\n"
+            "<p>text</p>\n");
+  // The ids of the headings that have them, made unique and with the prefix and suffix, are
+  // the ones the entries link to; a document without headings has no contents.
+  p.HeadingIDPrefix = "p-";
+  p.HeadingIDSuffix = "-s";
+  EXPECT_EQ(render("## x {#a}\n\n## y {#a}\n\n# <b>z</b> &amp;", p, ExtExplicitHeadingIDs),
+            "<nav>\n\n<ul>\n<li><a href=\"#p-a-s\">x</a></li>\n<li><a href=\"#p-a-1-s\">y</a>"
+            "</li>\n<li><a href=\"#p-toc_2-s\">z &amp;</a></li>\n</ul>\n\n</nav>\n\n"
+            "<h2 id=\"p-a-s\">x</h2>\n\n<h2 id=\"p-a-1-s\">y</h2>\n\n"
+            "<h1 id=\"p-toc_2-s\"><b>z</b> &amp;</h1>\n");
+  EXPECT_EQ(render("text", p), "<p>text</p>\n");
+}
+
 TEST(LinkCheck, SchemesAsABrowserReadsThem) {
   struct {
     std::string_view destination;
