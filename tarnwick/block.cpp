@@ -240,6 +240,21 @@ bool interruptsParagraph(Markdown& p, std::string_view data) {
   return isEmpty(data.substr(marker)) == 0;
 }
 
+// The features under which a line can end a quote or list item that would otherwise take it
+// as a lazy continuation line.
+constexpr Extensions kLazyLineEnders =
+    ExtFencedCode | ExtLooseHTMLBlocks | ExtBlocksInterruptParagraphs;
+
+// Whether the line at the start of `data`, without a quote's prefix or an item's indentation,
+// starts a block rather than continuing the paragraph of the quote or item lazily, as in
+// CommonMark: what interrupts a paragraph, and with blocks interrupting paragraphs also a
+// heading or a rule (which the core syntax lets a quote or item take).
+bool endsLazyLine(Markdown& p, std::string_view data) {
+  if (interruptsParagraph(p, data)) return true;
+  return (p.extensions & ExtBlocksInterruptParagraphs) != 0 &&
+         (isPrefixHeading(p, data) || isHRule(data));
+}
+
 // --- Lists ---
 
 // What a line after an item's first one means for the item.
@@ -578,6 +593,7 @@ std::size_t quote(Markdown& p, std::string_view data) {
   // A fenced code block open in the quote (fenced code on): it takes no lazy lines, so a line
   // without the quote's prefix ends the quote.
   const bool fences = (p.extensions & ExtFencedCode) != 0;
+  const bool lazyEnders = (p.extensions & kLazyLineEnders) != 0;
   Fence fence;
   bool inFence = false;
   std::size_t beg = 0;
@@ -590,7 +606,8 @@ std::size_t quote(Markdown& p, std::string_view data) {
         std::string_view content = data.substr(take, end - take);
         inFence = inFence ? !closesFence(content, fence) : openingFence(content, fence);
       }
-    } else if (inFence && isEmpty(data.substr(beg)) == 0) {
+    } else if ((inFence || (lazyEnders && endsLazyLine(p, data.substr(beg)))) &&
+               isEmpty(data.substr(beg)) == 0) {
       break;
     } else if (terminateBlockquote(data, beg, end)) {
       beg = end;  // the blank line that ends the quote goes with it
@@ -733,7 +750,8 @@ std::size_t readItem(Markdown& p, std::string_view data, ListType& flags, ItemSt
     if constexpr (kExtras) {
       const LineFate fate = extras->inFence ? fenceLine(s, chunk, indent) : LineFate::EndsItem;
       if (fate == LineFate::Belongs) continue;
-      if (fate == LineFate::EndsList) {
+      if (fate == LineFate::EndsList || (fate == LineFate::EndsItem && indent <= s.itemIndent &&
+                                         !isItemLine(chunk) && endsLazyLine(p, chunk))) {
         flags |= ListItemLast;
         break;
       }
@@ -755,7 +773,7 @@ std::size_t listItem(Markdown& p, std::string_view data, ListType& flags) {
   ItemState s(p);
   std::optional<Extras> extras;
   std::size_t n = 0;
-  if ((p.extensions & (ExtFencedCode | ExtTables)) == 0) {
+  if ((p.extensions & (ExtFencedCode | ExtTables | kLazyLineEnders)) == 0) {
     n = readItem<false>(p, data, flags, s);
   } else {
     s.extras = &extras.emplace();

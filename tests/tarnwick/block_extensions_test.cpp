@@ -85,6 +85,8 @@ TEST(FencedCode, Documents) {
            "<ul>\n<li>a\n<pre><code>- b\n# c\n\n\nd\n</code></pre></li>\n<li>e</li>\n</ul>\n"},
           {"an item that is a fence", "- ```\n  x\n  ```\n",
            "<ul>\n<li>\n<pre><code>x\n</code></pre></li>\n</ul>\n"},
+          {"a fence after an item is no lazy line", "- a\n```\nx\n```\n",
+           "<ul>\n<li>a</li>\n</ul>\n\n<pre><code>x\n</code></pre>\n"},
           {"a line the item does not indent ends its fence", "- ```\n  x\ny\n",
            "<ul>\n<li>\n<pre><code>x\n</code></pre></li>\n</ul>\n\n<p>y</p>\n"},
           {"a carriage return keeps a run from closing", "```\r\na\n```\r\n",
@@ -258,6 +260,12 @@ TEST(BlocksInterruptParagraphs, Documents) {
           {"a numbered item from elsewhere stays text", "in\n1984. b\n", "<p>in\n1984. b</p>\n"},
           {"an empty item stays text", "a\n+ \nb\n", "<p>a\n+\nb</p>\n"},
           {"indented code stays text", "a\n    b\n", "<p>a\n    b</p>\n"},
+          {"a quote after an item is no lazy line", "- b\n> c\n",
+           "<ul>\n<li>b</li>\n</ul>\n\n<blockquote>\n<p>c</p>\n</blockquote>\n"},
+          {"nor are an item or a heading after a quote", "> a\n- b\n# h\n",
+           "<blockquote>\n<p>a</p>\n</blockquote>\n\n<ul>\n<li>b</li>\n</ul>\n\n<h1>h</h1>\n"},
+          {"text still is", "- a\nlazy\n> b\nlazy\n",
+           "<ul>\n<li>a\nlazy</li>\n</ul>\n\n<blockquote>\n<p>b\nlazy</p>\n</blockquote>\n"},
       });
 }
 
