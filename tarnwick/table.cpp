@@ -124,8 +124,9 @@ std::string_view cellText(Markdown& p, std::string_view cell) {
 }
 
 // Adds a row of exactly `aligns.size()` cells from `line`.
-void addRow(Markdown& p, std::string_view line, const std::vector<CellAlign>& aligns, bool header) {
-  p.addChild(NodeType::TableRow);
+Node* addRow(Markdown& p, std::string_view line, const std::vector<CellAlign>& aligns,
+             bool header) {
+  Node* row = p.addChild(NodeType::TableRow);
   std::size_t column = 0;
   splitRow(line, [&](std::string_view cell) {
     if (column == aligns.size()) return;
@@ -133,6 +134,7 @@ void addRow(Markdown& p, std::string_view line, const std::vector<CellAlign>& al
   });
   for (; column < aligns.size(); ++column)
     p.addChild(NodeType::TableCell)->SetCell(aligns[column], header);
+  return row;
 }
 
 std::size_t rowCells(std::string_view line) {
@@ -170,13 +172,24 @@ std::size_t table(Markdown& p, std::string_view data) {
   std::string_view headerLine = firstLine(data);
   const std::size_t second = headerLine.size() + 1;
 
+  // A block sink is shown the table as a quote, whose blocks are its head and body, and the
+  // body as a list, whose items are the rows: so the rows of a long table are written and let
+  // go as they are read. A sink that does not take the table's content (its visit skipped it)
+  // leaves the table to be read whole.
+  BlockSink* const shown = p.nesting == p.streamedNesting ? p.blockSink : nullptr;
   Node* node = p.addChild(NodeType::Table);
+  BlockSink* sink = nullptr;
+  if (shown != nullptr) {
+    shown->quoteOpened(node);
+    if (p.streamedNesting == p.nesting + 1) sink = shown;  // it takes the content
+  }
   p.addChild(NodeType::TableHead);
   addRow(p, headerLine, aligns, true);
+  if (sink != nullptr) sink->blocksDone();
   std::size_t beg = skipUntilChar(data, second, '\n');
   beg = beg < data.size() ? beg + 1 : beg;
   std::size_t filled = 0;
-  bool body = false;
+  Node* body = nullptr;
   while (beg < data.size() && !endsTable(p, data.substr(beg))) {
     std::string_view line = firstLine(data.substr(beg));
     const std::size_t cells = rowCells(line);
@@ -184,14 +197,17 @@ std::size_t table(Markdown& p, std::string_view data) {
       filled += aligns.size() - cells;
       if (filled > beg + kFillAllowance) break;
     }
-    if (!body) {
-      p.addChild(NodeType::TableBody);
-      body = true;
+    if (body == nullptr) {
+      body = p.addChild(NodeType::TableBody);
+      if (sink != nullptr) sink->listOpened(body);
     }
-    addRow(p, line, aligns, false);
+    Node* row = addRow(p, line, aligns, false);
+    if (sink != nullptr) sink->itemDone(row);
     beg += line.size();
     if (beg < data.size()) ++beg;
   }
+  if (sink != nullptr && body != nullptr) sink->listClosed(body);
+  if (shown != nullptr) shown->quoteClosed(node);
   p.closeBlock(node);
   return beg;
 }

@@ -161,6 +161,24 @@ TEST(Tables, FillingShortRowsStaysInProportion) {
   EXPECT_NE(out.find("<p>x\nx"), std::string::npos);
 }
 
+// A long table is written as it is read, row by row, not held whole until it ends.
+TEST(Tables, LongTableGoesOutInPieces) {
+  std::string doc = "a|b\n-|-\n";
+  for (int i = 0; i < 20000; ++i)
+    doc += "x|*y*\n";
+  std::size_t pieces = 0;
+  std::string joined;
+  const std::string rest = RunInPieces(
+      doc, options(ExtTables),
+      [&](std::string_view piece) {
+        ++pieces;
+        joined += piece;
+      },
+      4096);
+  EXPECT_GT(pieces, 10u);
+  EXPECT_EQ(joined + rest, walked(doc, ExtTables));
+}
+
 // --- Headings ---
 
 TEST(HeadingSpace, Documents) {
