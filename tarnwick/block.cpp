@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <string>
 
 #include "bytewise/ascii.h"
@@ -769,16 +768,16 @@ std::size_t readItem(Markdown& p, std::string_view data, ListType& flags, ItemSt
 
 }  // namespace
 
-std::size_t listItem(Markdown& p, std::string_view data, ListType& flags) {
+namespace {
+
+// One item; with `kExtras`, the reading that follows fences, tables and the lines that end a
+// lazy continuation, which the core syntax's reading does without.
+template <bool kExtras>
+std::size_t readListItem(Markdown& p, std::string_view data, ListType& flags) {
   ItemState s(p);
-  std::optional<Extras> extras;
-  std::size_t n = 0;
-  if ((p.extensions & (ExtFencedCode | ExtTables | kLazyLineEnders)) == 0) {
-    n = readItem<false>(p, data, flags, s);
-  } else {
-    s.extras = &extras.emplace();
-    n = readItem<true>(p, data, flags, s);
-  }
+  [[maybe_unused]] Extras extras;
+  if constexpr (kExtras) s.extras = &extras;
+  const std::size_t n = readItem<kExtras>(p, data, flags, s);
   if (n == 0) return 0;
   Node* item = p.addChild(NodeType::Item);
   item->SetListFlags(flags);
@@ -791,9 +790,17 @@ std::size_t listItem(Markdown& p, std::string_view data, ListType& flags) {
   const bool blocks = s.sublist > 0 || (flags & ListItemHasBlock) != 0;
   BlockSink* sink = blocks && p.nesting == p.streamedNesting ? p.blockSink : nullptr;
   if (sink != nullptr) sink->itemOpened(item);
-  parseItem(p, s.buf.text(), s.sublist, flags, extras.has_value() && extras->blocks);
+  parseItem(p, s.buf.text(), s.sublist, flags, kExtras && extras.blocks);
   if (sink != nullptr) sink->itemParsed(item);
   return n;
+}
+
+}  // namespace
+
+std::size_t listItem(Markdown& p, std::string_view data, ListType& flags) {
+  return (p.extensions & (ExtFencedCode | ExtTables | kLazyLineEnders)) != 0
+             ? readListItem<true>(p, data, flags)
+             : readListItem<false>(p, data, flags);
 }
 
 void finalizeList(Markdown& p, Node* list) {
