@@ -4,15 +4,15 @@
 // - A term is one line of a paragraph directly followed by a line that starts with a definition
 //   marker, ":" and a space or a tab, with no indentation before the ":". The lines of the
 //   paragraph before the term stay a paragraph of their own (as before an underlined heading),
-//   and the term is that line with its outer spaces removed. A term that ends the paragraph's
-//   first line (one line of text, then a ":" line) has no paragraph before it.
+//   and the term is that line with its outer spaces removed. A term on a paragraph's first line
+//   has no paragraph before it; a marker line with no line before it is text.
 // - A definition is the text after the marker and the spaces after it, and the lines that follow
 //   it: a line that is not blank belongs to it (up to four spaces or a tab of its indentation
-//   removed), unless it starts with a marker (the next definition of the same term) or is a "#"
-//   heading or a rule, which end the list. After a blank line, a line indented by four spaces or
-//   a tab continues the definition; a marker line starts the next definition; a line that is a
-//   term (followed directly by a marker line, and not itself another construct) starts the next
-//   entry of the same list; anything else ends the list.
+//   removed), unless it starts, unindented, with a marker (the next definition of the same term)
+//   or is a "#" heading or a rule, which end the list. After a blank line, a line indented by four
+//   spaces or a tab continues the definition; a marker line starts the next definition; a line that
+//   is a term (followed directly by a marker line, and not itself another construct) starts the
+//   next entry of the same list; anything else ends the list.
 // - A definition's text is parsed as blocks, so it can hold paragraphs, lists, code, quotes and
 //   further definition lists, down to the nesting limit.
 // - Tree: a `List` with `ListDefinition`; each term an `Item` with `ListDefinition | ListTerm`
