@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,16 @@ int readInto(int fd, std::string& out, std::size_t want, std::size_t limit) {
   return error;
 }
 
+// A socket that keeps record boundaries (datagram, sequenced packet) gives one record a read
+// and cuts off what does not fit the room, without a word, so it is refused: 0 for a stream
+// socket, else the errno to report.
+int streamSocket(int fd) noexcept {
+  int type = 0;
+  socklen_t size = sizeof type;
+  if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0) return errno;
+  return type == SOCK_STREAM ? 0 : ESOCKTNOSUPPORT;
+}
+
 std::string describe(const char* op, const std::string& path, std::string_view reason) {
   return std::string(op) + " " + path + ": " + std::string(reason);
 }
@@ -96,8 +107,12 @@ std::optional<std::string> readRegular(int fd, const std::string& path, std::siz
 int readAll(int fd, std::string& out) {
   struct stat st {};
   std::size_t want = kFirstChunk;
+  const bool known = ::fstat(fd, &st) == 0;
+  if (known && S_ISSOCK(st.st_mode)) {
+    if (const int error = streamSocket(fd); error != 0) return error;
+  }
   // A regular file announces its size: one read of the right size, plus one to see the end.
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+  if (known && S_ISREG(st.st_mode) && st.st_size > 0) {
     want = static_cast<std::size_t>(st.st_size) + 1;
   }
   return readInto(fd, out, want, static_cast<std::size_t>(-1));

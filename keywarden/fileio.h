@@ -9,7 +9,8 @@
 
 namespace keywarden {
 
-// Reads `fd` to its end into `out`. Returns 0, or the errno of the read that failed.
+// Reads `fd` to its end into `out`. Returns 0, or the errno of the read that failed, or
+// ESOCKTNOSUPPORT for a socket that is not a stream (its records would be cut).
 int readAll(int fd, std::string& out);
 
 // Reads the whole regular file at `path`, following symbolic links, when it holds at most

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "hostproc/zone.h"
 #include "keywarden/fileio.h"
 
 namespace keywarden {
@@ -20,11 +21,9 @@ std::size_t formatStamp(const std::tm& t, char (&buf)[kStampSize]) noexcept {
 void logLine(int fd, std::string_view message) noexcept {
   char stamp[kStampSize];
   std::size_t stampLen = 0;
-  // localtime_r need not look at TZ itself; tzset makes it do so.
-  tzset();
   const std::time_t now = std::time(nullptr);
   std::tm local{};
-  if (localtime_r(&now, &local) != nullptr) stampLen = formatStamp(local, stamp);
+  if (hostproc::LocalTime(now, local)) stampLen = formatStamp(local, stamp);
 
   iovec parts[] = {{stamp, stampLen},
                    {const_cast<char*>(message.data()), message.size()},

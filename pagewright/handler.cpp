@@ -4,18 +4,31 @@
 // one stamped line on standard error and exit status 1, never a page made from a cut document.
 #include <unistd.h>
 
-#include <csignal>
 #include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
 
+#include "hostproc/args.h"
+#include "hostproc/process.h"
 #include "pagewright/io.h"
 #include "pagewright/logline.h"
 #include "pagewright/page.h"
 #include "pagewright/syntax.h"
 
 namespace {
+
+constexpr hostproc::Usage kUsage{
+    "pagewright", "usage: pagewright [--help | --version] < document.md > page.html",
+    "Reads a Markdown document on standard input and writes it as sanitised HTML, followed by\n"
+    "one line feed, on standard output. Exits 0 after the whole page. When the page cannot be\n"
+    "delivered (standard input or output fails, memory runs out) it writes one stamped line on\n"
+    "standard error and exits 1. An argument other than these two is an error (status 2).\n"
+    "\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "\n"
+    "The log line's time is local time in the zone TZ names. See pagewright(1).\n"};
 
 int fail(std::string_view operation, int error) noexcept {
   pagewright::logLine(STDERR_FILENO, {operation, ": ", std::strerror(error)});
@@ -54,9 +67,13 @@ int runReporting() noexcept {
 
 }  // namespace
 
-int main() {
-  // A reader that goes away must not kill us with a signal: the write fails and is reported.
-  std::signal(SIGPIPE, SIG_IGN);
+int main(int argc, char** argv) {
+  // A reader that goes away or a file-size limit on standard output must not kill us with a
+  // signal: the write fails and is reported. No crash leaves the document in a core file.
+  hostproc::GuardProcess();
+  if (const int status = hostproc::AnswerArguments(argc, argv, kUsage); status != hostproc::kRun) {
+    ::_exit(status);
+  }
   // Every byte went out through write(2), none through stdio, so nothing is left to flush, and
   // the exit handlers and static destructors would only free memory the kernel takes back
   // anyway: on a 5 KB document they run 1,260 instructions and take 3 page faults (callgrind,

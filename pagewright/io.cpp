@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,15 +37,25 @@ bool wouldBlock(int error) noexcept {
   return error == EAGAIN || error == EWOULDBLOCK;
 }
 
+// A socket that keeps record boundaries (datagram, sequenced packet) gives one record a read
+// and cuts off what does not fit the room, without a word; and its end is not the document's.
+// Its bytes cannot be read whole as a stream's, so it is refused: 0 for a stream socket, else
+// the errno to report.
+int streamSocket(int fd) noexcept {
+  int type = 0;
+  socklen_t size = sizeof type;
+  if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0) return errno;
+  return type == SOCK_STREAM ? 0 : ESOCKTNOSUPPORT;
+}
+
 // The room to read into first: a regular file announces its size, so one read of the right size
 // and one more to see the end suffice. A pipe tells what is waiting in it, which for a small
 // request is all of it: room for just that, where 64 KiB would reach past the heap's first
 // pages and make the heap grow into a page that a 5 KB request otherwise never touches (54
 // page faults with 64 KiB, 52 so, as many as from a file; perf stat).
-std::size_t firstCapacity(int fd) noexcept {
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    return static_cast<std::size_t>(st.st_size) + 1;
+std::size_t firstCapacity(int fd, const struct stat* st) noexcept {
+  if (st != nullptr && S_ISREG(st->st_mode) && st->st_size > 0) {
+    return static_cast<std::size_t>(st->st_size) + 1;
   }
   int waiting = 0;
   if (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0) {
@@ -125,7 +136,12 @@ void Input::release() noexcept {
 }
 
 int readAll(int fd, Input& in) {
-  in.reserve(firstCapacity(fd));
+  struct stat st;
+  const bool known = ::fstat(fd, &st) == 0;
+  if (known && S_ISSOCK(st.st_mode)) {
+    if (const int error = streamSocket(fd); error != 0) return error;
+  }
+  in.reserve(firstCapacity(fd, known ? &st : nullptr));
   for (;;) {
     if (in.size() == in.capacity()) {
       // More came than a pipe held at first: read on in large steps, not from that size up.

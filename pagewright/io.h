@@ -49,7 +49,8 @@ class Input {
   bool mapped_ = false;
 };
 
-// Reads `fd` to its end into `in`. Returns 0, or the errno of the read that failed. Throws
+// Reads `fd` to its end into `in`. Returns 0, or the errno of the read that failed, or
+// ESOCKTNOSUPPORT for a socket that is not a stream (its records would be cut). Throws
 // std::bad_alloc when the buffer cannot grow: a cut document must never pass for the whole one.
 int readAll(int fd, Input& in);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "hostproc/zone.h"
 #include "pagewright/io.h"
 
 namespace pagewright {
@@ -24,11 +25,9 @@ char* putDigits(char* out, int value, int width) noexcept {
 // "YYYY/MM/DD HH:MM:SS " of the current local time at `out`; nothing when the clock or the zone
 // cannot be read. Returns the end of what was written.
 char* putStamp(char* out) noexcept {
-  // localtime_r need not look at TZ itself; tzset makes it do so.
-  tzset();
   const std::time_t now = std::time(nullptr);
   std::tm t{};
-  if (localtime_r(&now, &t) == nullptr) return out;
+  if (!hostproc::LocalTime(now, t)) return out;
   const int fields[] = {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
   const char after[] = "// :: ";
   for (int i = 0; i < 6; ++i) {

@@ -1,5 +1,6 @@
 // The log of a failed run: one line on a file descriptor, prefixed with the local date and time
-// as "YYYY/MM/DD HH:MM:SS " (the zone from TZ, as the C library reads it).
+// as "YYYY/MM/DD HH:MM:SS " (the zone from TZ, as the C library reads it, or UTC when TZ names a
+// file that is not a regular one: hostproc/zone.h).
 #pragma once
 
 #include <initializer_list>

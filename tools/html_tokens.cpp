@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "bytewise/quote.h"
+#include "hostproc/args.h"
 #include "htmltok/tokenizer.h"
 
 namespace {
@@ -78,9 +79,26 @@ bool appendToken(std::string& out, const htmltok::Token& t) {
   return true;
 }
 
+constexpr hostproc::Usage kUsage{
+    "html-tokens", "usage: html-tokens [--help | --version] < page.html",
+    "Reads HTML on standard input and prints the tokenizer's tokens on standard output, one JSON\n"
+    "object a line, in order, ending with the error token:\n"
+    "  {\"type\":\"text\",\"data\":\"...\"}   "
+    "{\"type\":\"start\",\"name\":\"a\",\"attrs\":[[\"href\",\"/x\"]]}\n"
+    "  {\"type\":\"selfclosing\",...}     {\"type\":\"end\",\"name\":\"a\"}\n"
+    "  {\"type\":\"comment\",\"data\":\"...\"}   {\"type\":\"doctype\",\"data\":\"...\"}\n"
+    "  {\"type\":\"error\",\"eof\":true}\n"
+    "Bytes that are not part of valid UTF-8 are written as \\u00XX escapes of their value.\n"
+    "\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"};
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (const int status = hostproc::AnswerArguments(argc, argv, kUsage); status != hostproc::kRun) {
+    return status;
+  }
   std::ios::sync_with_stdio(false);
   const std::string input{std::istreambuf_iterator<char>(std::cin),
                           std::istreambuf_iterator<char>()};

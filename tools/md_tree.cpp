@@ -8,10 +8,27 @@
 #include <utility>
 #include <vector>
 
+#include "hostproc/args.h"
 #include "tarnwick/document.h"
 #include "tools/tree_dump.h"
 
-int main() {
+namespace {
+
+constexpr hostproc::Usage kUsage{
+    "md-tree", "usage: md-tree [--help | --version] < document.md",
+    "Reads a Markdown document on standard input, parses it with the core syntax (no\n"
+    "extensions) and prints the document tree on standard output, one node per line as\n"
+    "\"Kind: '<Literal>'\" and the kind's fields, indented two spaces per depth.\n"
+    "\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const int status = hostproc::AnswerArguments(argc, argv, kUsage); status != hostproc::kRun) {
+    return status;
+  }
   std::string input;
   std::vector<char> chunk(1 << 16);
   for (std::size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), stdin)) > 0;)

@@ -10,8 +10,10 @@ Usage: keywarden_faults.py KEYWARDEN
 
 import json
 import os
+import socket
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "keywarden"))
@@ -48,12 +50,12 @@ def huge_file(path):
 
 
 class Keywarden(unittest.TestCase, faults.FaultChecks):
-    def run_with(self, make_secret, redirect="", stdout=None, stdin=REQUEST):
+    def run_with(self, make_secret, redirect="", stdout=None, stdin=REQUEST, **kwargs):
         with tempfile.TemporaryDirectory() as d:
             make_secret(d, os.path.join(d, "secret_api_key"))
             argv = faults.redirected([BINARY], redirect) if redirect else [BINARY]
             # A run that blocked on the secret would hang until this timeout.
-            return faults.run(namespace_argv(argv, d), stdin, stdout=stdout, timeout=20)
+            return faults.run(namespace_argv(argv, d), stdin, stdout=stdout, timeout=20, **kwargs)
 
     def test_secret_file(self):
         too_large = f"read {SECRET_PATH}: larger than {LIMIT} bytes"
@@ -100,6 +102,13 @@ class Keywarden(unittest.TestCase, faults.FaultChecks):
                 self.assertFailed(run, "write standard output: " + reason, PRIVATE, lines=2)
                 self.assertEqual(run.lines[0][20:], CHECKED)
 
+    def test_file_size_limit_on_the_answer(self):
+        # The write fails with EFBIG instead of killing the run by SIGXFSZ.
+        run = self.run_with(lambda d, p: write(p, SECRET), stdout=faults.regular_file(),
+                            file_size=0)
+        self.assertFailed(run, "write standard output: File too large", PRIVATE, lines=2)
+        self.assertEqual(run.lines[0][20:], CHECKED)
+
     def test_failed_read_of_standard_input(self):
         cases = [
             ("closed", "<&-", "Bad file descriptor"),
@@ -109,6 +118,37 @@ class Keywarden(unittest.TestCase, faults.FaultChecks):
             with self.subTest(name):
                 run = self.run_with(lambda d, p: write(p, SECRET), redirect)
                 self.assertFailed(run, "read standard input: " + reason, PRIVATE)
+
+    def test_standard_input_a_socket(self):
+        # An envelope padded past a read's room would be cut; such sockets are refused.
+        padded = REQUEST[:-1] + b", " + b" " * (200 * 1024) + b'"x": 1}'
+        secret = lambda d, p: write(p, SECRET)
+        for kind in [socket.SOCK_DGRAM, socket.SOCK_SEQPACKET]:
+            with self.subTest(kind.name):
+                run = self.run_with(secret, stdin=faults.record_socket(kind, padded))
+                self.assertFailed(run, "read standard input: Socket type not supported", PRIVATE)
+        with self.subTest("a stream socket is read whole"):
+            run = self.run_with(secret, stdin=faults.record_socket(socket.SOCK_STREAM, padded))
+            self.assertEqual((run.status, run.out), (0, b"Unlocked the function!\n"), run.log)
+
+    def test_log_zone_a_named_pipe(self):
+        # The C library would wait for ever for a writer; the stamp is in UTC instead.
+        with tempfile.TemporaryDirectory() as zones:
+            fifo = os.path.join(zones, "zone")
+            os.mkfifo(fifo)
+            for tz in [fifo, ":" + fifo]:
+                with self.subTest(tz):
+                    before = time.time()
+                    run = self.run_with(lambda d, p: write(p, SECRET),
+                                        env=dict(os.environ, TZ=tz))
+                    self.assertEqual((run.status, run.out), (0, b"Unlocked the function!\n"))
+                    self.assertEqual([line[20:] for line in run.lines], [CHECKED])
+                    self.assertStampedUTC(run, before, time.time())
+
+    def test_crash_dumps_no_core(self):
+        # Killed while it waits for its request: the secret is not read yet, but the request
+        # would be in the core, and the same setting covers a crash after the secret is read.
+        self.assertNoCore([BINARY])
 
 
 def take_binary(path):

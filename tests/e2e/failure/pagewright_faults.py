@@ -10,6 +10,7 @@ Usage: pagewright_faults.py PAGEWRIGHT [--no-address-limit]
 """
 
 import os
+import socket
 import subprocess
 import sys
 import tempfile
@@ -63,6 +64,14 @@ class Pagewright(unittest.TestCase, faults.FaultChecks):
                         run = faults.run(faults.redirected([BINARY], redirect), doc)
                     self.assertFailed(run, "write standard output: " + reason, [PRIVATE])
 
+    def test_file_size_limit_on_standard_output(self):
+        # A write past the limit fails with EFBIG instead of killing the run by SIGXFSZ.
+        for limit in [0, 64 * 1024]:
+            with self.subTest(limit=limit):
+                run = faults.run([BINARY], DOCUMENT, stdout=faults.regular_file(),
+                                 file_size=limit)
+                self.assertFailed(run, "write standard output: File too large", [PRIVATE])
+
     def test_failed_read_of_standard_input(self):
         cases = [
             ("closed", "<&-", "Bad file descriptor"),
@@ -73,6 +82,21 @@ class Pagewright(unittest.TestCase, faults.FaultChecks):
             with self.subTest(name):
                 run = faults.run(faults.redirected([BINARY], redirect), DOCUMENT)
                 self.assertFailed(run, "read standard input: " + reason, [PRIVATE])
+
+    def test_standard_input_a_socket(self):
+        # A record longer than a read would be cut: such sockets are refused, not read in part.
+        record = DOCUMENT[:200 * 1024]
+        for kind in [socket.SOCK_DGRAM, socket.SOCK_SEQPACKET]:
+            with self.subTest(kind.name):
+                run = faults.run([BINARY], faults.record_socket(kind, record), timeout=20)
+                self.assertFailed(run, "read standard input: Socket type not supported",
+                                  [PRIVATE])
+        with self.subTest("a stream socket is read whole"):
+            run = faults.run([BINARY], faults.record_socket(socket.SOCK_STREAM, DOCUMENT))
+            self.assertWhole(run)
+
+    def test_crash_dumps_no_core(self):
+        self.assertNoCore([BINARY])
 
     def test_disk_full_in_the_middle_of_the_page(self):
         # The first writes fill a 64 KiB tmpfs and succeed; the page is cut, so the run fails.
@@ -214,6 +238,19 @@ class Pagewright(unittest.TestCase, faults.FaultChecks):
         stamp = run.lines[0][:19]
         self.assertLessEqual(time.strftime("%Y/%m/%d %H:%M:%S", before), stamp)
         self.assertLessEqual(stamp, time.strftime("%Y/%m/%d %H:%M:%S", after))
+
+    def test_log_zone_a_named_pipe(self):
+        # The C library would wait for ever for a writer; the stamp is in UTC instead.
+        with tempfile.TemporaryDirectory() as d:
+            fifo = os.path.join(d, "zone")
+            os.mkfifo(fifo)
+            for tz in [fifo, ":" + fifo, "/dev/zero"]:
+                with self.subTest(tz):
+                    before = time.time()
+                    run = faults.run(faults.redirected([BINARY], ">/dev/full"), b"x",
+                                     env=dict(os.environ, TZ=tz), timeout=20)
+                    self.assertFailed(run, "write standard output: No space left on device", [])
+                    self.assertStampedUTC(run, before, time.time())
 
 
 def main():
