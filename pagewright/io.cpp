@@ -74,6 +74,16 @@ void adviseWhole(char* p, std::size_t bytes) noexcept {
   ::madvise(p, bytes, MADV_HUGEPAGE);
 }
 
+// The room to read on into when `capacity` is full: more came than a pipe held at first. On
+// the heap, twice as much, and never less than 64 KiB, so that the steps are large. A mapping
+// grows without a copy, so by a quarter: at most a quarter of the document is address space
+// that is never written while it is read (trim then gives it back), where doubling asked for up
+// to twice the document at once, which a limit on address space refuses first.
+std::size_t grownCapacity(std::size_t capacity) noexcept {
+  if (capacity < kMappedFrom) return std::max(2 * capacity, kFirstChunk);
+  return capacity + std::max(capacity / 4, hugepage::kHugePage);
+}
+
 }  // namespace
 
 void Input::reserve(std::size_t capacity) {
@@ -117,10 +127,17 @@ void Input::reserveMapped(std::size_t capacity) {
   adviseWhole(data_, capacity_);
 }
 
+// The mapping shrinks to the pages that hold bytes: what was reserved past them goes back as
+// memory and as address space, which the rest of the request may want under a limit.
 void Input::trim() noexcept {
   if (!mapped_) return;
-  const std::size_t kept = hugepage::RoundUpToPages(size_);
-  if (kept < capacity_) ::madvise(data_ + kept, capacity_ - kept, MADV_DONTNEED);
+  const std::size_t kept = std::max(hugepage::RoundUpToPages(size_), hugepage::kPage);
+  if (kept >= capacity_) return;
+  if (::mremap(data_, capacity_, kept, 0) != MAP_FAILED) {
+    capacity_ = kept;
+  } else {
+    ::madvise(data_ + kept, capacity_ - kept, MADV_DONTNEED);
+  }
 }
 
 void Input::release() noexcept {
@@ -143,10 +160,7 @@ int readAll(int fd, Input& in) {
   }
   in.reserve(firstCapacity(fd, known ? &st : nullptr));
   for (;;) {
-    if (in.size() == in.capacity()) {
-      // More came than a pipe held at first: read on in large steps, not from that size up.
-      in.reserve(std::max(2 * in.capacity(), kFirstChunk));
-    }
+    if (in.size() == in.capacity()) in.reserve(grownCapacity(in.capacity()));
     const ssize_t n = ::read(fd, in.end(), in.capacity() - in.size());
     if (n > 0) {
       in.appended(static_cast<std::size_t>(n));

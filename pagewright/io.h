@@ -33,8 +33,9 @@ class Input {
   char* end() { return data_ + size_; }
   void appended(std::size_t n) { size_ += n; }
 
-  // Gives back the memory of the room past the bytes held, keeping the room: the last huge page
-  // that a read reached into is resident whole, up to 2 MiB of it past the document.
+  // Gives back the room past the bytes held, in memory and address space, once nothing more is
+  // read: the last huge page that a read reached into is resident whole, up to 2 MiB of it past
+  // the document. The bytes stay where they are.
   void trim() noexcept;
   // Gives the memory back; the buffer is empty after it.
   void release() noexcept;

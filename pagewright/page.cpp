@@ -13,13 +13,14 @@ namespace pagewright {
 
 namespace {
 
-// The size the page is expected to grow to, from the size of its Markdown: three times. The
-// page's buffer reserves twice its hint, so six times, which few documents outgrow (the
-// benchmark's real documents make 1.3 times, a paragraph of short links 4.7). Room that is
-// never written costs no memory, while a page that outgrows its room is copied and held twice
-// for a moment.
+// The size hint of the page, from the size of its Markdown: one and a half times. The page's
+// buffer reserves twice its hint, so three times, which most documents stay within (the
+// benchmark's real documents make 1.3 times, lists about 2.3; a paragraph of short links makes
+// 4.7 and is copied once as it grows). Room that is never written costs no memory, but it is
+// address space, which a limit (ulimit -v) counts: six times, as it was, made the page's room
+// the largest part of what a request asked for.
 std::size_t pageRoom(std::size_t markdownSize) {
-  return markdownSize < (std::size_t{1} << 40) ? 3 * markdownSize : markdownSize;
+  return markdownSize < (std::size_t{1} << 40) ? markdownSize + markdownSize / 2 : markdownSize;
 }
 
 }  // namespace

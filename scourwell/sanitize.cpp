@@ -467,12 +467,12 @@ void Sanitizer::Feed(std::string_view html) {
     retryAt_ = used == 0 ? 2 * held_.size() : 0;
     return;
   }
-  const std::size_t held = held_.size() + html.size();
   // Text that cannot be read yet (an unclosed comment keeps all after it) can grow to the size
-  // of the whole HTML. Growing would copy it and hold both copies for a moment, so room for
-  // the page is reserved instead, which costs nothing until it is written.
-  if (held > held_.capacity())
-    held_.reserve(held < kFirstRead ? 2 * held : std::max(sizeHint_, 2 * held));
+  // of the whole HTML, but mostly what is held is the end of one piece and the next: room for
+  // twice that, grown as it is needed. Room for the whole page at once would be address space
+  // that the page asks for again, never written.
+  const std::size_t held = held_.size() + html.size();
+  if (held > held_.capacity()) held_.reserve(2 * held);
   held_.append(html);
   if (held_.size() < retryAt_) return;
   const std::size_t used = settle(held_);

@@ -197,6 +197,9 @@ void Markdown::closeBlock(Node* node) {
 
 namespace {
 
+// The most room reserved ahead for output that goes to a sink in pieces.
+constexpr std::size_t kRoomWithSink = std::size_t{4} << 20;
+
 // Run's work, into `out`; with a sink, the output that is final goes to it on the way.
 void render(std::string_view input, const std::vector<Option>& opts, std::string& out,
             const OutputSink* sink, std::size_t minPiece) {
@@ -218,8 +221,15 @@ void render(std::string_view input, const std::vector<Option>& opts, std::string
   // growing would copy it all and hold the old and the new copy at once. It stays on ordinary
   // pages: it is written while the input and the tree are held, the largest moment of a
   // request, and its last huge page, resident whole, would raise that by up to 2 MiB (by 1.6 MB
-  // on 10 MB of documents, against 3,200 page faults saved).
-  out.reserve(input.size() < (std::size_t{1} << 40) ? 4 * input.size() : input.size());
+  // on 10 MB of documents, against 3,200 page faults saved). Output handed to a sink is held a
+  // piece at a time, and pieces are far smaller than a long document: room for four times it
+  // would be address space never written, what a limit on address space (ulimit -v) refuses
+  // first. The room is capped there; a block held whole past it (a long tight list, one long
+  // paragraph) grows by doubling: a 10 MB list takes 13,800 page faults against 6,100, at the
+  // same peak memory.
+  std::size_t room = input.size() < (std::size_t{1} << 40) ? 4 * input.size() : input.size();
+  if (sink != nullptr) room = std::min(room, kRoomWithSink);
+  out.reserve(room);
   if (rendersBlockByBlock(*p->renderer)) {
     if (mayHoldDefinitions(input)) collectDefinitions(*p, input);
     writeBlockByBlock(*p, input, out, sink, minPiece);

@@ -150,6 +150,8 @@ TEST(ReadAll, HoldsNoMoreThanTheDocumentsPages) {
   ASSERT_EQ(pagewright::readAll(feed.readEnd, in), 0);
   ASSERT_TRUE(in.mapped());
   EXPECT_LE(residentAround(in.view().data()), (doc.size() + 4095) / 4096 * 4096);
+  // Nor does the room reserved past it stay reserved as address space.
+  EXPECT_EQ(in.capacity(), (doc.size() + 4095) / 4096 * 4096);
   EXPECT_TRUE(in.view() == doc);
 }
 

@@ -177,7 +177,7 @@ class Pagewright(unittest.TestCase, faults.FaultChecks):
         limit = 64 * MIB
         small = b"Sesame *said* hello\n"
         large = b"Sesame *said* [a link](http://example.com/a) and `code`.\n\n" * (100 * MIB // 60)
-        middle = large[:16 * MIB]  # read whole, but its HTML does not fit
+        middle = large[:24 * MIB]  # read whole, but its HTML does not fit
         with tempfile.NamedTemporaryFile() as f:
             f.write(large)
             f.flush()
@@ -228,6 +228,28 @@ class Pagewright(unittest.TestCase, faults.FaultChecks):
             with self.subTest(value=value):
                 run = faults.run([BINARY], doc, env=dict(unset, PAGEWRIGHT_EXTENSIONS=value))
                 self.assertEqual((run.status, run.log, run.out), (0, b"", out))
+
+    def test_address_space_close_to_what_is_used(self):
+        # Under 64 MiB of address space an 11.6 MB document renders (its page is 22 MB): the
+        # buffers reserve little more than they fill. Reserving four, three and six times the
+        # document for the engine's output, the held text and the page, it took 15 times.
+        if not ADDRESS_LIMIT:
+            self.skipTest("sanitizer build: its allocator needs more address space than the "
+                          "limit allows")
+        doc = DOCUMENT * (12 * MIB // len(DOCUMENT))
+        page = subprocess.run([BINARY], input=doc, capture_output=True, check=True).stdout
+        with tempfile.NamedTemporaryFile() as f:
+            f.write(doc)
+            f.flush()
+            cases = [
+                ("through a pipe", [BINARY], doc),
+                ("as a regular file", faults.redirected([BINARY], "<" + f.name), b""),
+            ]
+            for name, argv, stdin in cases:
+                with self.subTest(name):
+                    run = faults.run(argv, stdin, address_space=64 * MIB)
+                    self.assertEqual((run.status, run.log), (0, b""))
+                    self.assertTrue(run.out == page)
 
     def test_log_time_is_local(self):
         env = dict(os.environ, TZ="XYZ-14")  # POSIX signs: 14 hours east of UTC
