@@ -1,6 +1,7 @@
 # Installs the programs and tools, the libraries with their public headers (pw_public_headers in
 # each library's CMakeLists.txt), an exported CMake package (namespace pw::, one component per
-# group of libraries), one pkg-config file per library, the licence and the library pages.
+# group of libraries), one pkg-config file per library, the licence, the library pages and the
+# programs' man pages.
 include(CMakePackageConfigHelpers)
 
 # pkg-config name | target | CMake component | description | our libraries it links (+: those
@@ -104,6 +105,8 @@ install(FILES ${CMAKE_BINARY_DIR}/pagewright_keywardenConfig.cmake
 
 # The debugging tools go with the programs; the licence and the library pages with the docs.
 install(TARGETS md-tree html-tokens RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/docs/man/pagewright.1 ${CMAKE_SOURCE_DIR}/docs/man/keywarden.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/docs/libraries.md ${CMAKE_SOURCE_DIR}/docs/tarnwick.md
               ${CMAKE_SOURCE_DIR}/docs/scourwell.md ${CMAKE_SOURCE_DIR}/docs/pagewright.md

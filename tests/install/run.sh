@@ -76,6 +76,9 @@ programs() {
   find "$src/pagewright" -maxdepth 1 \( -name '*.cpp' -o -name '*.h' \) ! -name 'page.*' \
     -exec cp {} "$out/src/pagewright/" \;
   cp "$src"/keywarden/*.cpp "$src"/keywarden/*.h "$out/src/keywarden/"
+  # The programs' shared edges (signals, command line, log zone) are program code, not a library.
+  mkdir -p "$out/src/hostproc"
+  cp "$src"/hostproc/*.h "$out/src/hostproc/"
   quiet cmake -S "$here/programs" -B "$out/build" -DCMAKE_PREFIX_PATH="$prefix" \
     -DPROGRAMS="$out/src"
   quiet cmake --build "$out/build" -j "$jobs"
@@ -94,6 +97,9 @@ usePackage() {
     test -x "$prefix/$f" || { echo "FAIL: $name: $f not installed"; exit 1; }
   done
   test -f "$prefix/share/doc/pagewright_keywarden/LICENSE" || { echo "FAIL: no licence"; exit 1; }
+  for f in share/man/man1/pagewright.1 share/man/man1/keywarden.1; do
+    test -f "$prefix/$f" || { echo "FAIL: $name: $f not installed"; exit 1; }
+  done
   cmakeExamples "$prefix" "$work/$name/examples"
   pkgconfigExamples "$prefix" "$work/$name/pkgconfig"
   engineAlone "$prefix" "$work/$name/engine"
