@@ -28,7 +28,9 @@ constexpr hostproc::Usage kUsage{
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n"
     "\n"
-    "The log line's time is local time in the zone TZ names. See pagewright(1).\n"};
+    "PAGEWRIGHT_EXTENSIONS names the optional syntax accepted (a comma-separated list of\n"
+    "feature names, or \"default\"; unset, the core syntax). The log line's time is local time\n"
+    "in the zone TZ names. See pagewright(1).\n"};
 
 int fail(std::string_view operation, int error) noexcept {
   pagewright::logLine(STDERR_FILENO, {operation, ": ", std::strerror(error)});
