@@ -53,34 +53,37 @@ struct policyStep {
   std::string_view names;           // element names or schemes
   unsigned switches = 0;
   std::span<const policyStep> steps;
+  // The step names a pattern: `regexp` is set. Read in place of comparing `regexp` with null,
+  // which GCC with AddressSanitizer does not take as a constant expression for a global pattern.
+  bool hasPattern = false;
 };
 
 constexpr policyStep allowElements(std::string_view elements) {
-  return {policyStep::op::allowElements, {}, nullptr, elements, 0, {}};
+  return {policyStep::op::allowElements, {}, nullptr, elements, 0, {}, false};
 }
 constexpr policyStep attrsOn(std::string_view attrs, std::string_view elements) {
-  return {policyStep::op::attrsOnElements, attrs, nullptr, elements, 0, {}};
+  return {policyStep::op::attrsOnElements, attrs, nullptr, elements, 0, {}, false};
 }
 constexpr policyStep attrsOn(std::string_view attrs, const Pattern& re, std::string_view elements) {
-  return {policyStep::op::attrsOnElements, attrs, &re, elements, 0, {}};
+  return {policyStep::op::attrsOnElements, attrs, &re, elements, 0, {}, true};
 }
 constexpr policyStep attrsGlobally(std::string_view attrs, const Pattern& re) {
-  return {policyStep::op::attrsGlobally, attrs, &re, {}, 0, {}};
+  return {policyStep::op::attrsGlobally, attrs, &re, {}, 0, {}, true};
 }
 constexpr policyStep urlSchemes(std::string_view schemes) {
-  return {policyStep::op::urlSchemes, {}, nullptr, schemes, 0, {}};
+  return {policyStep::op::urlSchemes, {}, nullptr, schemes, 0, {}, false};
 }
 constexpr policyStep standWithoutAttrs(std::string_view elements) {
-  return {policyStep::op::standWithoutAttrs, {}, nullptr, elements, 0, {}};
+  return {policyStep::op::standWithoutAttrs, {}, nullptr, elements, 0, {}, false};
 }
 constexpr policyStep skipContent(std::string_view elements) {
-  return {policyStep::op::skipContent, {}, nullptr, elements, 0, {}};
+  return {policyStep::op::skipContent, {}, nullptr, elements, 0, {}, false};
 }
 constexpr policyStep switchOn(unsigned switches) {
-  return {policyStep::op::switchOn, {}, nullptr, {}, switches, {}};
+  return {policyStep::op::switchOn, {}, nullptr, {}, switches, {}, false};
 }
 constexpr policyStep bundle(std::span<const policyStep> steps) {
-  return {policyStep::op::bundle, {}, nullptr, {}, 0, steps};
+  return {policyStep::op::bundle, {}, nullptr, {}, 0, steps, false};
 }
 
 // The names of a step's list, which are separated by spaces, one by one.
@@ -139,13 +142,13 @@ constexpr void runSteps(Builder& b, std::span<const policyStep> steps) {
         break;
       case op::attrsOnElements: {
         auto rule = b.AllowAttrs(attrs);
-        if (step.regexp != nullptr) rule.Matching(*step.regexp);
+        if (step.hasPattern) rule.Matching(*step.regexp);
         rule.OnElements(names);
         break;
       }
       case op::attrsGlobally: {
         auto rule = b.AllowAttrs(attrs);
-        if (step.regexp != nullptr) rule.Matching(*step.regexp);
+        if (step.hasPattern) rule.Matching(*step.regexp);
         rule.Globally();
         break;
       }
