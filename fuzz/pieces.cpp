@@ -1,13 +1,15 @@
 // The sanitiser and the page function taking their text in pieces. The first byte says how
 // many of the bytes after it (up to 7) give the sizes of the pieces; the pieces of the rest
 // take those sizes in turn. Fed in those pieces, the rest as HTML must sanitise to what
-// SanitizeBytes gives for it whole. As Markdown, rendered with its output handed over as soon
-// as any of it is final and each piece cut again that way, it must give the two-stage page
-// (the whole fragment, then SanitizeBytes); and so must the page function.
+// SanitizeBytes gives for it whole, under the UGC policy and with every switch on. As Markdown,
+// rendered with its output handed over as soon as any of it is final and each piece cut again that
+// way, it must give the two-stage page (the whole fragment, then SanitizeBytes); and so must the
+// page function.
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "fuzz/properties.h"
 #include "fuzz/target.h"
 #include "pagewright/page.h"
 #include "scourwell/policies.h"
@@ -40,10 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = fuzz::bytes(data + 1 + count, size - 1 - count);
 
   std::size_t next = 0;
-  scourwell::Sanitizer html(policy, text.size(), 0);
-  feedCut(html, text, sizes, next);
-  if (html.Finish() != policy.SanitizeBytes(text)) {
-    fuzz::fail("the HTML sanitised in pieces differs from it sanitised whole");
+  for (const scourwell::Policy* p : {&policy, &fuzz::everySwitchOnPolicy()}) {
+    scourwell::Sanitizer html(*p, text.size(), 0);
+    feedCut(html, text, sizes, next);
+    if (html.Finish() != p->SanitizeBytes(text)) {
+      fuzz::fail("the HTML sanitised in pieces differs from it sanitised whole");
+    }
   }
 
   const std::string twoStage =

@@ -8,6 +8,7 @@
 #include "fuzz/target.h"
 #include "htmltok/tokenizer.h"
 #include "scourwell/access.h"
+#include "scourwell/policies.h"
 #include "urlref/url.h"
 
 namespace fuzz {
@@ -63,9 +64,18 @@ void checkURL(const Policy& policy, const Token& t, const Attribute& a) {
   if (u->Scheme != scheme) fail("the URL parser and a browser read different schemes", tagText(t));
 }
 
-// The policy's own additions: rel on links that keep an href.
+// The policy's own additions: rel on links that keep an href, target on those with a host.
 bool addedByPolicy(const Policy& policy, std::string_view element, const Attribute& a) {
-  return a.Key == "rel" && policy.requireNoFollow && isLinkElement(element);
+  const bool relAdded = policy.requireNoFollow || policy.requireNoFollowFullyQualifiedLinks ||
+                        policy.addTargetBlankToFullyQualifiedLinks;
+  if (a.Key == "rel") return relAdded && isLinkElement(element);
+  return a.Key == "target" && policy.addTargetBlankToFullyQualifiedLinks &&
+         (element == "a" || element == "area");
+}
+
+bool hasHost(std::string_view url) {
+  const std::optional<urlref::URL> u = urlref::Parse(url);
+  return u && !u->Host.empty();
 }
 
 const scourwell::elementRule* allowedElement(const Policy& policy, std::string_view name) {
@@ -80,7 +90,11 @@ void checkTag(const Policy& policy, const Token& t) {
     fail("an element kept without attributes that needs some", tagText(t));
   }
   bool hasHref = false;
+  bool hrefHasHost = false;
   bool hasNoFollow = false;
+  bool hasNoOpener = false;
+  bool targetsBlank = false;
+  bool targetsElsewhere = false;
   for (const Attribute& a : t.Attr) {
     if (!passes(el->attrs, a) && !passes(policy.globalAttrs, a) &&
         !addedByPolicy(policy, t.Data, a)) {
@@ -88,14 +102,37 @@ void checkTag(const Policy& policy, const Token& t) {
     }
     if (isURLAttribute(a.Key)) checkURL(policy, t, a);
     hasHref = hasHref || a.Key == "href";
+    hrefHasHost = hrefHasHost || (a.Key == "href" && hasHost(a.Val));
     hasNoFollow = hasNoFollow || (a.Key == "rel" && a.Val.find("nofollow") != std::string::npos);
+    hasNoOpener = hasNoOpener || (a.Key == "rel" && a.Val.find("noopener") != std::string::npos);
+    targetsBlank = targetsBlank || (a.Key == "target" && a.Val == "_blank");
+    targetsElsewhere = targetsElsewhere || (a.Key == "target" && a.Val != "_blank");
   }
-  if (policy.requireNoFollow && isLinkElement(t.Data) && hasHref && !hasNoFollow) {
-    fail("a link keeps its href without rel=nofollow", tagText(t));
+  if (!isLinkElement(t.Data)) return;
+  const bool followable =
+      policy.requireNoFollow ? hasHref : policy.requireNoFollowFullyQualifiedLinks && hrefHasHost;
+  if (followable && !hasNoFollow) fail("a link keeps its href without rel=nofollow", tagText(t));
+  if (policy.addTargetBlankToFullyQualifiedLinks && t.Data != "link" && hrefHasHost &&
+      (!targetsBlank || targetsElsewhere || !hasNoOpener)) {
+    fail("a link with a host without target=_blank and rel=noopener", tagText(t));
   }
 }
 
 }  // namespace
+
+const scourwell::Policy& everySwitchOnPolicy() {
+  static const scourwell::Policy* p = [] {
+    auto* policy = new scourwell::Policy(scourwell::UGCPolicy());
+    policy->AllowAttrs("target").OnElements("a", "area", "link");
+    policy->RequireNoFollow(false)
+        .RequireNoFollowFullyQualifiedLinks()
+        .AddTargetBlankToFullyQualifiedLinks()
+        .AddSpaces()
+        .AllowDocType();
+    return policy;
+  }();
+  return *p;
+}
 
 std::string schemeAsBrowserReads(std::string_view url) {
   while (!url.empty() && bytewise::IsC0ControlOrSpace(url.front()))
@@ -121,9 +158,11 @@ void checkSanitised(const scourwell::Policy& p, std::string_view html) {
       case TokenType::Error:
         if (!t.Eof) fail("the output does not tokenize", html);
         return;
-      case TokenType::Comment:
       case TokenType::Doctype:
-        fail("a comment or doctype in the output", t.Data);
+        if (!policy.allowDocType) fail("a doctype in the output", t.Data);
+        break;
+      case TokenType::Comment:
+        fail("a comment in the output", t.Data);
       case TokenType::StartTag:
       case TokenType::SelfClosingTag:
         checkTag(policy, t);

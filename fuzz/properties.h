@@ -10,6 +10,10 @@
 
 namespace fuzz {
 
+// The UGC policy with every switch on that it leaves off (and nofollow only on links with a
+// host), and target allowed on links, so that the targets reach the switches' code too.
+const scourwell::Policy& everySwitchOnPolicy();
+
 // Calls fail() on the first broken property of `html`, the output of `policy`'s SanitizeBytes.
 void checkSanitised(const scourwell::Policy& policy, std::string_view html);
 
