@@ -87,6 +87,29 @@ TEST(Footnotes, Syntax) {
   }
 }
 
+// Thousands of notes, defined in the reverse of their references' order and each referring to
+// the next: numbered by first reference, listed in number order, the written ones let go.
+TEST(Footnotes, ThousandsOfNotes) {
+  constexpr int kNotes = 3000;
+  std::string md;
+  for (int i = 0; i < kNotes; i += 2)
+    md += "t[^n" + std::to_string(i) + "]\n";
+  md += "\n";
+  for (int i = kNotes - 1; i >= 0; --i)
+    md += "[^n" + std::to_string(i) + "]: note " + std::to_string(i) + " [^n" +
+          std::to_string(i + 1) + "]\n";
+  const std::string html = render(md);
+  std::size_t items = 0;
+  for (std::size_t at = html.find("<li id=\"fn:"); at != std::string::npos;
+       at = html.find("<li id=\"fn:", at + 1))
+    ++items;
+  EXPECT_EQ(items, static_cast<std::size_t>(kNotes));
+  // Note n2 is the second referenced from the text; n1, referenced only from note n0, follows
+  // the 1500 the text references.
+  EXPECT_NE(html.find("<li id=\"fn:2\"><p>note 2 "), std::string::npos);
+  EXPECT_NE(html.find("<li id=\"fn:1501\"><p>note 1 "), std::string::npos);
+}
+
 TEST(Footnotes, OffTheDefinitionIsALinkReference) {
   EXPECT_EQ(tarnwick::Run("[^1]\n\n[^1]: /u\n", {WithNoExtensions()}),
             "<p><a href=\"/u\">^1</a></p>\n");
