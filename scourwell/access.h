@@ -22,9 +22,6 @@ struct policyAccess {
   static void apply(Policy& p, std::span<const policyStep> steps) { p.apply(steps); }
   static void addDefaultElementsWithoutAttrs(Policy& p) { p.addDefaultElementsWithoutAttrs(); }
   static void addDefaultSkipElementContent(Policy& p) { p.addDefaultSkipElementContent(); }
-  static Policy& checkURLScheme(Policy& p, std::string_view scheme, urlPolicy check) {
-    return p.checkURLScheme(scheme, check);
-  }
 
   static std::string sanitize(const Policy& p, std::string_view html) { return p.sanitize(html); }
   static std::optional<std::string> validURL(const Policy& p, std::string_view rawurl) {

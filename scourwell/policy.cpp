@@ -185,13 +185,6 @@ Policy& Policy::allowURLSchemesOf(std::span<const std::string_view> schemes) {
   return *this;
 }
 
-Policy& Policy::checkURLScheme(std::string_view scheme, urlPolicy check) {
-  std::string buf;
-  ownTables().schemes[lowered(scheme, buf)] = check;
-  viewBuiltTables();
-  return *this;
-}
-
 void Policy::addDefaultElementsWithoutAttrs() {
   const policyStep step = standWithoutAttrs(kElementsWithoutAttrs);
   apply({&step, 1});

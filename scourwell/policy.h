@@ -37,9 +37,6 @@
 namespace htmltok {
 struct Attribute;
 }
-namespace urlref {
-struct URL;
-}
 
 namespace scourwell {
 
@@ -51,10 +48,8 @@ struct attrPolicy {
   const Pattern* regexp = nullptr;
 };
 
-// A further check on URLs of one scheme; none lets every URL of the scheme pass.
-struct urlPolicy {
-  bool (*allow)(const urlref::URL&) = nullptr;
-};
+// The entry of an allowed scheme: every URL of the scheme may pass, with no further check.
+struct urlPolicy {};
 
 // Attribute name to rule.
 using attrTable = nameTable<attrPolicy>;
@@ -261,9 +256,6 @@ class Policy : private internal::policyView {
   attrPolicyBuilder allowAttrs(std::span<const std::string_view> names);
   Policy& allowElements(std::span<const std::string_view> names);
   Policy& allowURLSchemesOf(std::span<const std::string_view> schemes);
-
-  // Gives the scheme (lower-cased) a further check, allowing it when it is not yet allowed.
-  Policy& checkURLScheme(std::string_view scheme, urlPolicy check);
 
   // The default sets: the elements that stand without attributes (which matters once they are
   // allowed), and those whose content is skipped (which matters while they are not).

@@ -73,14 +73,6 @@ TEST(ValidURL, FollowsTheSwitches) {
   EXPECT_EQ(access::validURL(absoluteOnly, "http://h"), std::nullopt);
 }
 
-TEST(ValidURL, SchemeCheck) {
-  Policy p = NewPolicy();
-  p.AllowURLSchemes("http");
-  access::checkURLScheme(p, "http", {[](const urlref::URL& u) { return u.Host != "bad.example"; }});
-  EXPECT_EQ(access::validURL(p, "http://good.example/"), "http://good.example/");
-  EXPECT_EQ(access::validURL(p, "http://bad.example/"), std::nullopt);
-}
-
 // The shortcut of the URL check for addresses already in normal form must say only what the
 // full parse would: every text it takes parses, has that scheme, and comes back unchanged.
 TEST(ValidURL, PlainAddressesAreTheirOwnNormalForm) {
