@@ -424,8 +424,9 @@ class pass {
 
 namespace {
 
-// The token loop, over any source of tokens: `next` gives the next token, the last being the
-// Error token.
+// The token loop: `next` gives the next token, the last being the Error token. Its own function,
+// as the compiler lays the loop out best so: written in Policy::sanitize itself, it cost a 5 KB
+// page 84 instructions more (callgrind).
 template <class NextToken>
 std::string runPass(const Policy& p, std::size_t sizeHint, NextToken&& next) {
   pass run(p, sizeHint);
@@ -435,10 +436,6 @@ std::string runPass(const Policy& p, std::size_t sizeHint, NextToken&& next) {
 }
 
 }  // namespace
-
-std::string sanitizeTokens(const Policy& p, std::size_t sizeHint, const tokenSource& next) {
-  return runPass(p, sizeHint, next);
-}
 
 std::string Policy::sanitize(std::string_view html) const {
   htmltok::Tokenizer tokens(html);

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,14 +56,5 @@ class attrList {
 // letters, digits and - . _ ~ (and "/" in the path). Gives the scheme ("" for the path) when it
 // is, nullopt when the full URL check must decide.
 std::optional<std::string_view> plainURLScheme(std::string_view url);
-
-// Gives the next token; its views stay valid until the following call. The last token is the
-// Error token.
-using tokenSource = std::function<const htmltok::Token&()>;
-
-// The token loop of Policy::sanitize over any token source; `sizeHint` is the input size, to size
-// the output buffer once. Policy::sanitize runs the same loop over the HTML tokenizer directly,
-// without a call through std::function for every token.
-std::string sanitizeTokens(const Policy& p, std::size_t sizeHint, const tokenSource& next);
 
 }  // namespace scourwell

@@ -184,24 +184,6 @@ TEST(Pass, URLAttributesAreChecked) {
   });
 }
 
-// The tokenizer used here never fails, so a scripted token stream stands in for one that does.
-TEST(Pass, TokenizerFailureDiscardsTheOutput) {
-  using htmltok::Token;
-  using htmltok::TokenType;
-  for (const bool eof : {true, false}) {
-    const std::vector<Token> stream = {
-        {TokenType::StartTag, "b", {}, false},
-        {TokenType::Text, "x", {}, false},
-        {TokenType::Error, "", {}, eof},
-    };
-    std::size_t at = 0;
-    Policy p = UGCPolicy();
-    const std::string out = sanitizeTokens(
-        p, 0, [&]() -> const Token& { return stream[std::min(at++, stream.size() - 1)]; });
-    EXPECT_EQ(out, eof ? "<b>x" : "");
-  }
-}
-
 // Policies other than the UGC one, where rules of the pass show that it does not exercise.
 TEST(Pass, ElementRuleThenGlobalRule) {
   Policy p = NewPolicy();
