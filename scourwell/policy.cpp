@@ -234,9 +234,9 @@ void Policy::apply(std::span<const policyStep> steps) {
       for (std::string_view name : elements)
         p.ruleAt(p.findOrAddRule(lowered(name, buf))).skipsContent = true;
     }
-    void RequireParseableURLs() { p.requireParseableURLs = true; }
-    void AllowRelativeURLs() { p.allowRelativeURLs = true; }
-    void RequireNoFollow() { p.requireNoFollow = true; }
+    void RequireParseableURLs() { p.RequireParseableURLs(); }
+    void AllowRelativeURLs() { p.AllowRelativeURLs(); }
+    void RequireNoFollow() { p.RequireNoFollow(); }
   };
   builder b{*this};
   runSteps(b, steps);
