@@ -18,12 +18,33 @@ namespace scourwell {
 using htmltok::Token;
 using htmltok::TokenType;
 
-attrList::attr& attrList::push(std::string_view key, std::string_view val) {
-  if (size_ == items_.size()) items_.emplace_back();
-  attr& a = items_[size_++];
-  a.Key.assign(key);
-  a.Val.assign(val);
-  return a;
+void attrList::add(std::string_view key, std::string_view val) {
+  htmltok::Attribute& a = added_.next(addedUsed_);
+  a = {key, val};
+  items_.push_back({&a, nullptr, nullptr});
+}
+
+std::string& attrList::newValue(std::size_t i) {
+  std::string& value = values_.next(valuesUsed_);
+  items_[i].value = &value;
+  return value;
+}
+
+void attrList::appendWord(std::size_t i, std::string_view word) {
+  const std::string_view before = (*this)[i].Suffix;
+  for (std::size_t k = 0; k < suffixesUsed_; ++k) {
+    const std::string& s = *suffixes_.items[k];
+    if (s.size() == before.size() + 1 + word.size() && s.starts_with(before) && s.ends_with(word) &&
+        s[before.size()] == ' ') {
+      items_[i].suffix = &s;
+      return;
+    }
+  }
+  std::string& s = suffixes_.next(suffixesUsed_);
+  s.assign(before);
+  s += ' ';
+  s += word;
+  items_[i].suffix = &s;
 }
 
 // ---- Attributes ----
@@ -49,8 +70,8 @@ bool isLinkElement(std::string_view element) {
 }
 
 bool hasHref(const attrList& attrs) {
-  for (const attrList::attr& a : attrs) {
-    if (a.Key == "href") return true;
+  for (std::size_t i = 0; i < attrs.size(); ++i) {
+    if (attrs[i].Key == "href") return true;
   }
   return false;
 }
@@ -58,7 +79,8 @@ bool hasHref(const attrList& attrs) {
 // Whether an href of the element names a host: such a link leads off the site. Every href
 // counts, not only the first that a browser follows, so that a duplicate cannot hide one.
 bool hrefHasHost(const attrList& attrs) {
-  for (const attrList::attr& a : attrs) {
+  for (std::size_t i = 0; i < attrs.size(); ++i) {
+    const attrList::attr a = attrs[i];
     if (a.Key != "href") continue;
     const std::optional<urlref::URL> u = urlref::Parse(a.Val);
     if (u && !u->Host.empty()) return true;
@@ -70,33 +92,38 @@ bool hrefHasHost(const attrList& attrs) {
 // adds a rel of `word` when there is none.
 void addToRel(attrList& attrs, std::string_view word) {
   bool relFound = false;
-  for (attrList::attr& a : attrs) {
+  for (std::size_t i = 0; i < attrs.size(); ++i) {
+    const attrList::attr a = attrs[i];
     if (a.Key != "rel") continue;
     relFound = true;
-    if (a.Val.find(word) == std::string::npos) a.Val.append(" ").append(word);
+    // The words have no space: none is found across the value and its suffix.
+    if (a.Val.find(word) == std::string::npos && a.Suffix.find(word) == std::string::npos) {
+      attrs.appendWord(i, word);
+    }
   }
-  if (!relFound) attrs.push("rel", word);
+  if (!relFound) attrs.add("rel", word);
 }
 
 // Sets every target to "_blank", or adds one when there is none.
 void setTargetBlank(attrList& attrs) {
   bool targetFound = false;
-  for (attrList::attr& a : attrs) {
-    if (a.Key != "target") continue;
+  for (std::size_t i = 0; i < attrs.size(); ++i) {
+    if (attrs[i].Key != "target") continue;
     targetFound = true;
-    a.Val = "_blank";
+    attrs.newValue(i) = "_blank";
   }
-  if (!targetFound) attrs.push("target", "_blank");
+  if (!targetFound) attrs.add("target", "_blank");
 }
 
 }  // namespace
 
 void Policy::sanitizeAttrs(std::string_view elementName, std::span<const htmltok::Attribute> attrs,
                            const attrTable& elementAttrs, attrList& cleanAttrs) const {
-  cleanAttrs.clear();
+  cleanAttrs.clear(attrs);
+  cleanAttrs.reserve(attrs.size() + 2);  // a rel and a target may be added
   // An element rule that rejects the value leaves the global rule a second chance.
-  for (const htmltok::Attribute& a : attrs) {
-    if (allowedBy(elementAttrs, a) || allowedBy(globalAttrs, a)) cleanAttrs.push(a.Key, a.Val);
+  for (std::size_t i = 0; i < attrs.size(); ++i) {
+    if (allowedBy(elementAttrs, attrs[i]) || allowedBy(globalAttrs, attrs[i])) cleanAttrs.keep(i);
   }
   if (cleanAttrs.empty()) return;
 
@@ -104,13 +131,13 @@ void Policy::sanitizeAttrs(std::string_view elementName, std::span<const htmltok
   if (requireParseableURLs && !urlAttr.empty()) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < cleanAttrs.size(); ++i) {
-      attrList::attr& a = cleanAttrs[i];
+      const attrList::attr a = cleanAttrs[i];
       if (a.Key == urlAttr) {
         std::optional<std::string> normal = validURL(a.Val);
         if (!normal) continue;
-        a.Val = std::move(*normal);
+        cleanAttrs.newValue(i) = std::move(*normal);
       }
-      if (kept != i) std::swap(cleanAttrs[kept], a);
+      if (kept != i) cleanAttrs.swap(kept, i);
       ++kept;
     }
     cleanAttrs.truncate(kept);
@@ -375,7 +402,7 @@ class pass {
   }
 
   // `close` is ">" or "/>".
-  void writeTag(std::string_view name, std::string_view close) {
+  [[gnu::always_inline]] void writeTag(std::string_view name, std::string_view close) {
     char* w = out.room(name.size() + 3);
     *w++ = '<';
     w = output::put(w, name);
@@ -388,7 +415,8 @@ class pass {
   }
 
   void writeAttrs() {
-    for (const attrList::attr& a : cleanAttrs) {
+    for (std::size_t i = 0; i < cleanAttrs.size(); ++i) {
+      const attrList::attr a = cleanAttrs[i];
       char* w = out.room(a.Key.size() + 3);
       *w++ = ' ';
       w = output::put(w, a.Key);
@@ -396,6 +424,7 @@ class pass {
       *w++ = '"';
       out.wrote(w);
       out.escaped(a.Val);
+      out.escaped(a.Suffix);
       w = out.room(1);
       *w++ = '"';
       out.wrote(w);

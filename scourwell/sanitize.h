@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,34 +22,80 @@
 
 namespace scourwell {
 
-// Attributes that survive filtering. Filtering one tag after another reuses the strings'
-// storage, so a long document allocates only while values keep outgrowing earlier ones:
-// sanitising the HTML of 3.8 MB of documents takes 99.7 million instructions so, 101.2 million
-// with a std::vector of attributes cleared for each tag (callgrind).
+// Attributes that survive filtering: each one the tag's own attribute, by its place in the tag,
+// or one added, with its value as written or one the list keeps (a URL in normal form), and
+// words appended to it (a rel given nofollow). A tag may hold millions of attributes, each a
+// few bytes of the input, so an entry copies nothing; what the list keeps reuses its strings'
+// storage from one tag to the next.
 class attrList {
  public:
   struct attr {
-    std::string Key;
-    std::string Val;
+    std::string_view Key;
+    std::string_view Val;
+    std::string_view Suffix;  // written right after the value: "" or words, each after a space
   };
 
-  void clear() { size_ = 0; }
-  bool empty() const { return size_ == 0; }
-  std::size_t size() const { return size_; }
-  attr& operator[](std::size_t i) { return items_[i]; }
-  const attr& operator[](std::size_t i) const { return items_[i]; }
-  attr* begin() { return items_.data(); }
-  attr* end() { return items_.data() + size_; }
-  const attr* begin() const { return items_.data(); }
-  const attr* end() const { return items_.data() + size_; }
+  // Starts the list of a tag whose attributes are `source`, which must stay as they are while
+  // the list is read.
+  void clear(std::span<const htmltok::Attribute> source = {}) {
+    source_ = source;
+    items_.clear();
+    addedUsed_ = 0;
+    valuesUsed_ = 0;
+    suffixesUsed_ = 0;
+  }
+  // Room for `n` attributes, so that a tag of very many grows the list once.
+  void reserve(std::size_t n) {
+    if (n > items_.capacity()) items_.reserve(n);
+  }
+  bool empty() const { return items_.empty(); }
+  std::size_t size() const { return items_.size(); }
+  attr operator[](std::size_t i) const {
+    const entry& e = items_[i];
+    return {e.attr->Key, e.value != nullptr ? std::string_view(*e.value) : e.attr->Val,
+            e.suffix != nullptr ? std::string_view(*e.suffix) : std::string_view()};
+  }
 
-  attr& push(std::string_view key, std::string_view val);
+  // Keeps the tag's attribute `i` as written.
+  void keep(std::size_t i) { items_.push_back({&source_[i], nullptr, nullptr}); }
+  // Adds an attribute the tag does not hold; the bytes viewed must outlive the list's use.
+  void add(std::string_view key, std::string_view val);
+  // A new value for attribute `i`, which the list keeps until it is cleared.
+  std::string& newValue(std::size_t i);
+  // Writes " " and `word` after the value of attribute `i` (and after the words given it
+  // before). The attributes of a tag take few different suffixes, each kept once.
+  void appendWord(std::size_t i, std::string_view word);
+  void swap(std::size_t i, std::size_t j) { std::swap(items_[i], items_[j]); }
   // Keeps the first `n` attributes.
-  void truncate(std::size_t n) { size_ = n < size_ ? n : size_; }
+  void truncate(std::size_t n) {
+    if (n < items_.size()) items_.resize(n);
+  }
 
  private:
-  std::vector<attr> items_;
-  std::size_t size_ = 0;
+  struct entry {
+    const htmltok::Attribute* attr;  // the tag's, or one of added_
+    const std::string* value;        // one of values_, or nullptr: as written
+    const std::string* suffix;       // one of suffixes_, or nullptr: none
+  };
+  // Strings and records the list hands out, each on its own so that it stays where it is as more
+  // are made; the first `used` of them belong to the current tag, the rest wait to be reused.
+  template <class T>
+  struct pool {
+    std::vector<std::unique_ptr<T>> items;
+    T& next(std::size_t& used) {
+      if (used == items.size()) items.push_back(std::make_unique<T>());
+      return *items[used++];
+    }
+  };
+
+  std::span<const htmltok::Attribute> source_;
+  std::vector<entry> items_;
+  pool<htmltok::Attribute> added_;
+  std::size_t addedUsed_ = 0;
+  pool<std::string> values_;
+  std::size_t valuesUsed_ = 0;
+  pool<std::string> suffixes_;
+  std::size_t suffixesUsed_ = 0;
 };
 
 // Whether `url` is written exactly as its normal form, in one of two common shapes that need no
