@@ -241,6 +241,21 @@ TEST(Run, StreamedBlocksEqualTheWholeTree) {
     EXPECT_EQ(tarnwick::Run(doc, {WithNoExtensions()}), renderWholeTree(doc, 0)) << doc;
 }
 
+// Typographic quotes look at the byte before them in the same block. Blocks let go are reused
+// at the same addresses: a new block must not take the last byte of one written before.
+TEST(Run, TypographicQuotesEqualTheWholeTree) {
+  const char* pieces[] = {"a", "\"q\" ", "x\n\n", "- ", "> ", "'", "\n", "b\"\n\n"};
+  unsigned seed = 7;
+  for (int d = 0; d < 1000; ++d) {
+    std::string doc;
+    for (int i = 0; i < 400; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      doc += pieces[(seed >> 16) % (sizeof pieces / sizeof *pieces)];
+    }
+    ASSERT_EQ(runWithFlags(doc, HTMLTypographic), renderWholeTree(doc, HTMLTypographic)) << doc;
+  }
+}
+
 // A document that may hold definitions is read twice: once to collect them, with nothing
 // written and every block let go as it is read, then to write it as one without definitions.
 // The bytes must be those of the whole-tree walk wherever the definitions stand (in quotes,
