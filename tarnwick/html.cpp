@@ -123,6 +123,11 @@ bool endsItem(const Node* block) {
 HTMLRenderer::HTMLRenderer(HTMLRendererParameters params)
     : HTMLRendererParameters(std::move(params)), sr(NewSmartypantsRenderer(Flags)) {
   if (FootnoteReturnLinkContents.empty()) FootnoteReturnLinkContents = "<sup>[return]</sup>";
+  readLinkOptions();
+}
+
+void HTMLRenderer::readLinkOptions() {
+  linksAsAsked = (Flags & kLinkFlags) != 0 || !AbsolutePrefix.empty();
 }
 
 std::shared_ptr<HTMLRenderer> NewHTMLRenderer(HTMLRendererParameters params) {
@@ -169,6 +174,7 @@ void HTMLRenderer::outHRTag(std::string& w) {
 }
 
 void HTMLRenderer::RenderHeader(std::string& w, Node* ast) {
+  readLinkOptions();  // parameters changed after construction count from here
   if ((Flags & HTMLWholePage) != 0) writeDocumentHeader(w);
   if ((Flags & HTMLContentsList) != 0) writeTOC(w, ast);
 }
@@ -353,7 +359,7 @@ void HTMLRenderer::renderLink(std::string& w, Node* node, bool entering) {
     if (entering) renderFootnoteRef(w, node);
     return;
   }
-  if ((Flags & kLinkFlags) != 0 || !AbsolutePrefix.empty()) {
+  if (linksAsAsked) {
     renderLinkAsAsked(w, node, entering);
     return;
   }

@@ -143,6 +143,7 @@ class HTMLRenderer : public Renderer, public HTMLRendererParameters {
   void writeFootnoteReturnLink(std::string& w);
   std::string footnoteAnchor(std::string_view kind, int note) const;
   void renderLinkAsAsked(std::string& w, Node* node, bool entering);
+  void readLinkOptions();
   void renderTypographic(std::string& w, Node* node);
   void writeDocumentHeader(std::string& w);
   void writeDocumentFooter(std::string& w);
@@ -169,6 +170,9 @@ class HTMLRenderer : public Renderer, public HTMLRendererParameters {
   // The last byte of the text written typographically since a paragraph, heading or item began
   // (a space before any): it tells an opening quote from a closing one.
   char typoLast = ' ';
+  // Whether a flag or the absolute prefix changes how links are written: one test per link
+  // rather than two on the core configuration's path.
+  bool linksAsAsked = false;
   std::deque<std::string> tocIDs;  // the ids the table of contents gave headings without one
 };
 
