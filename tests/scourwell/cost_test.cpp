@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <string>
+
+#include <time.h>
 
 #include "scourwell/policies.h"
 #include "scourwell/sanitize.h"
@@ -97,14 +98,21 @@ std::string inPieces(const std::string& in) {
   return s.Finish();
 }
 
+// The CPU time of this thread, not the wall clock: on a loaded machine a run may wait longer
+// for a core than it works, and the waits would decide the ratio.
+double threadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 double secondsFor(const std::string& in,
                   const std::function<std::string(const std::string&)>& sanitize) {
   double best = 1e9;
   for (int i = 0; i < 3; ++i) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     std::string out = sanitize(in);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
+    best = std::min(best, threadSeconds() - start);
   }
   return best;
 }

@@ -3,8 +3,9 @@
 of them grows faster than linearly or costs far more than ordinary Markdown of the same size.
 
 The families come from families.py beside this script (or the module given by --families). Each
-run gets its input on standard input and its output goes to a scratch file; a run's time is the
-best of --repeat runs, less the program's time on empty input. A family fails when:
+run gets its input on standard input and its output goes to a scratch file; a run's time is its
+CPU time (user and system), the best of --repeat runs, less the program's time on empty input.
+A family fails when:
   - a run exceeds --timeout seconds or exits with a status other than 0;
   - t(4n) / t(n) exceeds --max-growth (4 is linear, 16 quadratic), judged only once t(n) is
     above the noise floor, since small sizes measure start-up rather than growth;
@@ -23,7 +24,6 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 
 BASELINE = "baseline_mixed"
 
@@ -46,12 +46,14 @@ def run_once(program, in_path, out_path, timeout):
         proc.kill()
 
     with open(in_path, "rb") as fin, open(out_path, "wb") as fout:
-        start = time.perf_counter()
         proc = subprocess.Popen([program], stdin=fin, stdout=fout, stderr=subprocess.DEVNULL)
         timer = threading.Timer(timeout, expire, args=(proc,))
         timer.start()
-        rc = proc.wait()
-        elapsed = time.perf_counter() - start
+        # The run's CPU time, not the wall clock: on a loaded machine a run may wait longer for
+        # a core than it works, and the waits would decide the growth.
+        _, status, usage = os.wait4(proc.pid, 0)
+        proc.returncode = rc = os.waitstatus_to_exitcode(status)
+        elapsed = usage.ru_utime + usage.ru_stime
         timer.cancel()
     if expired.is_set():
         return None, "timeout after %gs" % timeout
