@@ -157,9 +157,9 @@ void HTMLRenderer::out(std::string& w, std::string_view s) {
   lastOutputLen = static_cast<std::int64_t>(s.size());
 }
 
-void HTMLRenderer::tag(std::string& w, std::string_view name, std::span<const TagAttr> attrs) {
+void HTMLRenderer::tag(std::string& w, std::string_view name, const TagAttrs& attrs) {
   w.append(name);
-  for (const TagAttr& attr : attrs) {
+  for (const TagAttr& attr : attrs.view()) {
     w.append(spaceBytes);
     w.append(attr.open);
     attr.write(w, attr.value);

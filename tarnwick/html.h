@@ -112,9 +112,8 @@ class HTMLRenderer : public Renderer, public HTMLRendererParameters {
   void cr(std::string& w) {
     if (lastOutputLen > 0) out(w, nlBytes);
   }
-  void tag(std::string& w, std::string_view name, const TagAttrs& attrs = {}) {
-    tag(w, name, attrs.view());
-  }
+  void tag(std::string& w, std::string_view name, const TagAttrs& attrs = {});
+  // The same with more attributes than TagAttrs holds (htmllinks.cpp).
   void tag(std::string& w, std::string_view name, std::span<const TagAttr> attrs);
   void outHRTag(std::string& w);
 

@@ -33,6 +33,18 @@ std::string relValue(HTMLFlags flags) {
 
 }  // namespace
 
+void HTMLRenderer::tag(std::string& w, std::string_view name, std::span<const TagAttr> attrs) {
+  w.append(name);
+  for (const TagAttr& attr : attrs) {
+    w.push_back(' ');
+    w.append(attr.open);
+    attr.write(w, attr.value);
+    w.push_back('"');
+  }
+  w.push_back('>');
+  lastOutputLen = 1;
+}
+
 void HTMLRenderer::renderLinkAsAsked(std::string& w, Node* node, bool entering) {
   const std::string_view destination = node->Destination();
   const bool skip = (Flags & HTMLOmitLinks) != 0 ||
