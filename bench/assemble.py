@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Assembles the benchmark inputs from the Markdown files that Debian packages install under
 /usr/share/doc (plain or gzip-compressed): a typical README of about 5 KB, a document of about
-64 KB and about 10 MB of documents one after another. The choice is deterministic for a given
+64 KB, about 10 MB of documents one after another in path order, and about 10 MB made of every
+document in turn (the large ones cut to a common share), since the first in path order are
+mostly of one kind. The choice is deterministic for a given
 set of files and a given build, and a manifest records where each input came from and which
 documents were left out, and why. Also copies the small READMEs in other languages that the
 repository holds (bench/inputs: the documents under /usr/share/doc are nearly all English and
@@ -123,6 +125,45 @@ def concatenated(docs, size, page, peer):
     return parts
 
 
+def cut(data, size, page, peer):
+    """The document cut to at most `size` bytes at a blank line, so that nothing it opens is
+    left open: the latest such cut that passes the same check as a whole document, or None."""
+    end = len(data) if len(data) <= size else data.rfind(b"\n\n", 0, size) + 1
+    for _ in range(8):
+        if end <= 0:
+            return None
+        part = data[:end]
+        if verdict(page, peer, part) is None:
+            return part
+        end = data.rfind(b"\n\n", 0, end - 1) + 1
+    return None
+
+
+def share_level(sizes, size):
+    """The largest share s such that every document cut to at most s bytes sums to `size`:
+    small documents come whole, large ones give way."""
+    low, high = 0, max(sizes)
+    while low < high:
+        mid = (low + high + 1) // 2
+        if sum(min(n, mid) for n in sizes) <= size:
+            low = mid
+        else:
+            high = mid - 1
+    return low
+
+
+def mixed(docs, size, page, peer):
+    """Every document in turn, the large ones cut to a common share, so that the input holds
+    all of them rather than the first in path order; repeated until `size` bytes when they are
+    fewer. Returned as the list of pieces to join."""
+    if sum(len(piece(d[1])) for d in docs) <= size:
+        return concatenated(docs, size, page, peer)
+    level = share_level([len(piece(d[1])) for d in docs], size)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        parts = list(pool.map(lambda d: cut(d[1], level - 1, page, peer), docs))
+    return [piece(p) for p in parts if p]
+
+
 def join_check(parts, page):
     """The joined input's page length and the sum of its parts' pages: a document left open at
     a join would make the first far shorter."""
@@ -169,11 +210,19 @@ def main():
         sys.exit("the joined input's page is %d bytes, its parts' pages %d: something is left "
                  "open at a join" % (whole, parts))
 
+    mix = mixed(docs, LARGE, args.page, args.peer)
+    mix_whole, mix_parts = join_check(mix, args.page)
+    if abs(mix_whole - mix_parts) > JOIN_TOLERANCE * mix_parts:
+        sys.exit("the mixed input's page is %d bytes, its parts' pages %d: something is left "
+                 "open at a join" % (mix_whole, mix_parts))
+
     os.makedirs(args.outdir, exist_ok=True)
     inputs = [("readme-5k.md", typical[1], typical[0]),
               ("doc-64k.md", medium[1], medium[0]),
               ("docs-10m.md", large, "%d files of %d under %s, in path order" %
-               (min(used, len(docs)), len(found), args.docs))]
+               (min(used, len(docs)), len(found), args.docs)),
+              ("docs-mix-10m.md", b"".join(mix), "%d of the %d files under %s in turn, the "
+               "large ones cut" % (len(mix), len(found), args.docs))]
     for name in sorted(os.listdir(WRITTEN)):
         with open(os.path.join(WRITTEN, name), "rb") as f:
             inputs.append((name, f.read(), "bench/inputs/" + name))
@@ -183,6 +232,7 @@ def main():
             f.write(data)
         manifest[name] = {"bytes": len(data), "source": source}
     manifest["docs-10m.md"].update(page=whole, parts_pages=parts)
+    manifest["docs-mix-10m.md"].update(page=mix_whole, parts_pages=mix_parts)
     manifest["peer"] = os.path.basename(args.peer)
     manifest["left_out"] = left_out
     open(os.path.join(args.outdir, "empty.md"), "wb").close()
@@ -195,6 +245,7 @@ def main():
     for name, data, source in inputs:
         print("%-14s %9d bytes  %s" % (name, len(data), source))
     print("docs-10m page: %d bytes; its parts' pages: %d bytes" % (whole, parts))
+    print("docs-mix-10m page: %d bytes; its parts' pages: %d bytes" % (mix_whole, mix_parts))
     for d in left_out:
         print("left out: %s (%s; page %d bytes, peer %d)" % (d["path"], d["why"], d["page"],
                                                              d["peer"]))

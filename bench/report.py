@@ -19,7 +19,7 @@ from collections import defaultdict
 
 import shapes as crafted  # bench/shapes.py, beside this script
 
-DOCS = ["readme-5k", "doc-64k", "docs-10m"]
+DOCS = ["readme-5k", "doc-64k", "docs-10m", "docs-mix-10m"]
 # The small READMEs in other languages, from bench/inputs: timed per request beside readme-5k.
 WRITTEN = sorted(os.path.splitext(f)[0] for f in os.listdir(
     os.path.join(os.path.dirname(os.path.abspath(__file__)), "inputs")))
@@ -175,13 +175,15 @@ def left_out(manifest):
 # means no worse than when the targets were set: 10 MB at 0.56 to 0.81 of cmark's time,
 # keywarden at 1.07 times the floor.
 TARGETS = [
-    ("10 MB of real documents, render + sanitise, time / md4c's render alone", "≤ 1.4", 1.4,
-     "≤ 1.0"),
+    ("10 MB of real documents (docs-10m), render + sanitise, time / md4c's render alone",
+     "≤ 1.1", 1.1, "≤ 1.0"),
     ("the same, time / cmark's render alone", "≤ 0.81 (held)", 0.81, ""),
+    ("10 MB of every document in turn (docs-mix-10m), time / md4c's render alone", "≤ 1.25",
+     1.25, "≤ 1.0"),
     ("5 KB README per request / static copy-only floor", "≤ 1.15", 1.15, "≤ 1.05"),
     ("worst small README in another language / the floor on it", "≤ 1.2", 1.2, "≤ 1.05"),
-    ("peak RSS / input, 10 MB of real documents", "≤ 3", 3, "≤ 1.5"),
-    ("peak RSS / input, worst crafted shape", "≤ 12", 12, "≤ 4"),
+    ("peak RSS / input, 10 MB of real documents (the larger of the two)", "≤ 3", 3, "≤ 2"),
+    ("peak RSS / input, worst crafted shape, with and without a definition", "≤ 12", 12, "≤ 6"),
     ("keywarden per request / floor", "≤ 1.07 (held)", 1.07, ""),
 ]
 
@@ -195,9 +197,11 @@ def targets_table(timing, memory, manifest, shapes):
     measured = [
         ratio("pagewright docs-10m", "md4c docs-10m"),
         ratio("pagewright docs-10m", "cmark docs-10m"),
+        ratio("pagewright docs-mix-10m", "md4c docs-mix-10m"),
         ratio("pagewright readme-5k", "floor readme-5k"),
         (max(r[0] for r in written), max(r[1] for r in written)),
-        (memory["pagewright", "docs-10m"] / manifest["docs-10m.md"]["bytes"], None),
+        (max(memory["pagewright", doc] / manifest[doc + ".md"]["bytes"]
+             for doc in ("docs-10m", "docs-mix-10m")), None),
         (worst[0], worst[1]),
         ratio("keywarden envelope", "floor envelope"),
     ]
