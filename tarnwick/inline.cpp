@@ -135,6 +135,12 @@ void unescapeText(std::string& out, std::string_view src) {
 
 // --- Emphasis ---
 
+// The scan memory keeps emphasis records per delimiter of its table; emphasis is the handler at
+// "*" and "_" (markdown.cpp).
+static_assert(detail::emphasisDelimiterIndex('*') < detail::kEmphasisDelimiters.size() &&
+                  detail::emphasisDelimiterIndex('_') < detail::kEmphasisDelimiters.size(),
+              "each emphasis delimiter needs its place in kEmphasisDelimiters");
+
 std::size_t helperFindEmphChar(std::string_view u, char c) {
   return Scans(u).emphasisCloser(0, c);
 }

@@ -87,6 +87,9 @@ InlineResult backslashBreak(Markdown& p, std::string_view t) {
 
 // --- Strikethrough ---
 
+static_assert(detail::emphasisDelimiterIndex('~') < detail::kEmphasisDelimiters.size(),
+              "strikethrough's delimiter needs its place in kEmphasisDelimiters");
+
 InlineResult strikethrough(Markdown& p, std::string_view data, std::size_t offset) {
   // The run is judged at its first tilde: a run of three or more strikes nothing, and neither
   // does any tilde inside it.

@@ -23,50 +23,17 @@ void InlineScanMemory::releaseBefore(std::size_t floor) {
 namespace detail {
 
 template <class P>
-void ScanRecords<P>::forget() {
-  for (std::size_t k = 0; k < bytesKnown; ++k)
-    bytes[k].second.clear();
-  bytesKnown = 0;
-  commentEnds.clear();
-  spaceEnds.clear();
-  spaceStarts.clear();
-  spaceNewlineEnds.clear();
-  destination.clear();
-  title.clear();
-  angle.clear();
-  brackets.clear();
-  backticks.clear();
-  stars.clear();
-  underscores.clear();
-  if (tildes) tildes->clear();
-  labels.clear();
-}
-
-template <class P>
-void ScanRecords<P>::release(std::size_t floor, std::size_t minimum) {
-  for (std::size_t k = 0; k < bytesKnown; ++k)
-    bytes[k].second.release(floor, minimum);
-  commentEnds.release(floor, minimum);
-  destination.release(floor, minimum);
-  title.release(floor, minimum);
-  angle.release(floor, minimum);
-  stars.release(floor, minimum);
-  underscores.release(floor, minimum);
-  if (tildes) tildes->release(floor, minimum);
-  labels.release(floor, minimum);
-}
-
-template <class P>
 std::size_t ScanRecords<P>::nextByte(std::string_view text, std::size_t i, std::size_t lo, char b) {
+  auto& [records, known] = bytes;
   std::size_t k = 0;
-  while (k < bytesKnown && bytes[k].first != b)
+  while (k < known && records[k].first != b)
     ++k;
-  if (k == bytesKnown) {
-    if (k == bytes.size()) bytes.emplace_back();
-    bytes[k].first = b;
-    ++bytesKnown;
+  if (k == known) {
+    if (k == records.size()) records.emplace_back();
+    records[k].first = b;
+    ++known;
   }
-  return bytes[k].second.next(text, i, lo, b, [](std::size_t) { return true; });
+  return records[k].second.next(text, i, lo, b, [](std::size_t) { return true; });
 }
 
 template <class P>
@@ -316,14 +283,8 @@ std::size_t Scans::walk(ScanRecords<P>& records, EmphasisRecords<P>& w, std::siz
 namespace {
 
 template <class P>
-[[gnu::noinline]] EmphasisRecords<P>& tildeRecords(ScanRecords<P>& r) {
-  if (!r.tildes) r.tildes = std::make_unique<EmphasisRecords<P>>();
-  return *r.tildes;
-}
-
-template <class P>
 EmphasisRecords<P>& emphasisRecords(ScanRecords<P>& r, char c) {
-  return c == '*' ? r.stars : c == '_' ? r.underscores : tildeRecords(r);
+  return r.emphasis.of(c);
 }
 
 }  // namespace

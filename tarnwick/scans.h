@@ -14,12 +14,14 @@
 // sees.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -138,22 +140,111 @@ struct EmphasisRecords {
   }
 };
 
+// A record made when it is first asked for; until then there is nothing to clear or release.
+template <class Record>
+struct MadeOnAsking {
+  std::unique_ptr<Record> made;
+
+  Record& get() {
+    if (!made) made = std::make_unique<Record>();
+    return *made;
+  }
+  void clear() {
+    if (made) made->clear();
+  }
+  void release(std::size_t floor, std::size_t minimum) {
+    if (made) made->release(floor, minimum);
+  }
+};
+
+// The emphasis delimiters. Each has records of its own, found through its place here: those of
+// the core syntax come first and are kept with the paragraph's other records, the others' are
+// made when first asked for, so that the core syntax's paragraphs do not clear them.
+inline constexpr std::array<char, 3> kEmphasisDelimiters = {'*', '_', '~'};
+inline constexpr std::size_t kCoreEmphasisDelimiters = 2;
+
+// The place of c in kEmphasisDelimiters, or the table's size when it is not there.
+constexpr std::size_t emphasisDelimiterIndex(char c) {
+  std::size_t k = 0;
+  while (k < kEmphasisDelimiters.size() && kEmphasisDelimiters[k] != c)
+    ++k;
+  return k;
+}
+
+// The emphasis records of every delimiter. A byte the table leaves out gets the records of the
+// last place, made on asking: no handler of a paragraph asks with one (the emphasis handlers'
+// delimiters are checked against the table where they are defined), and a search on a text of
+// its own asks with one byte only.
+template <class P>
+class EmphasisByDelimiter {
+ public:
+  EmphasisRecords<P>& of(char c) {
+    const std::size_t k = emphasisDelimiterIndex(c);
+    return k < kCoreEmphasisDelimiters ? core_[k] : more_[k - kCoreEmphasisDelimiters].get();
+  }
+  void clear() {
+    for (EmphasisRecords<P>& r : core_)
+      r.clear();
+    for (MadeOnAsking<EmphasisRecords<P>>& r : more_)
+      r.clear();
+  }
+  void release(std::size_t floor, std::size_t minimum) {
+    for (EmphasisRecords<P>& r : core_)
+      r.release(floor, minimum);
+    for (MadeOnAsking<EmphasisRecords<P>>& r : more_)
+      r.release(floor, minimum);
+  }
+
+ private:
+  std::array<EmphasisRecords<P>, kCoreEmphasisDelimiters> core_;
+  // The delimiters after the core ones, and last any byte the table leaves out.
+  std::array<MadeOnAsking<EmphasisRecords<P>>,
+             kEmphasisDelimiters.size() - kCoreEmphasisDelimiters + 1>
+      more_;
+};
+
+// Positions of single bytes, one record per byte asked about; the first `known` hold for this
+// paragraph.
+template <class P>
+struct ByteRecords {
+  std::vector<std::pair<char, Occurrences<P>>> bytes;
+  std::size_t known = 0;
+
+  void clear() {
+    for (std::size_t k = 0; k < known; ++k)
+      bytes[k].second.clear();
+    known = 0;
+  }
+  void release(std::size_t floor, std::size_t minimum) {
+    for (std::size_t k = 0; k < known; ++k)
+      bytes[k].second.release(floor, minimum);
+  }
+};
+
+// Drops what a record holds about positions before floor, if it is a record that can.
+template <class Record>
+void releaseOne(Record& r, std::size_t floor, std::size_t minimum) {
+  if constexpr (requires { r.release(floor, minimum); }) r.release(floor, minimum);
+}
+
 // The records about one paragraph, with positions of type P (positions.h).
 template <class P>
 struct ScanRecords {
-  // Positions of single bytes, one record per byte asked about; the first `bytesKnown` hold for
-  // this paragraph.
-  std::vector<std::pair<char, Occurrences<P>>> bytes;
-  std::size_t bytesKnown = 0;
+  ByteRecords<P> bytes;
   Occurrences<P> commentEnds;
   WalkMemo<P> spaceEnds, spaceStarts, spaceNewlineEnds;
   SkipRecord<P> destination, title, angle;
   BracketRecord<P> brackets;
   BacktickRecord<P> backticks;
-  EmphasisRecords<P> stars, underscores;
-  // Made when strikethrough first asks, so that the core syntax does not clear them.
-  std::unique_ptr<EmphasisRecords<P>> tildes;
+  EmphasisByDelimiter<P> emphasis;
   LabelText<P> labels;
+
+  // Every record above, for the folds that forget and release them all: each clears, and those
+  // that can drop what lies behind the scanner release.
+  auto all() {
+    return std::tie(bytes, commentEnds, spaceEnds, spaceStarts, spaceNewlineEnds, destination,
+                    title, angle, brackets, backticks, emphasis, labels);
+  }
 
   // Forgets this paragraph's records, keeping their storage.
   void forget();
@@ -209,6 +300,26 @@ struct InlineScanMemory {
 };
 
 namespace detail {
+
+// The questions Scans answers, one for each kind of recorded scan. The tests' probe asks each
+// against a plain scan that keeps no records (tests/tarnwick/scan_probe.h), by a switch over
+// these with no default: a kind added here does not compile there until it has its plain scan.
+enum class ScanQuestion : unsigned char {
+  find,
+  spaceEnd,
+  spaceStart,
+  spaceRunEnd,
+  destinationStop,
+  titleStop,
+  angleStop,
+  commentEnd,
+  linkTextEnd,
+  backtickCloser,  // with backtickRun, which it follows
+  emphasisCloser,
+  doubleCloser,
+  lookup,  // lookupText and lookupLabel; stays last, as kScanQuestions counts up to it
+};
+inline constexpr std::size_t kScanQuestions = static_cast<std::size_t>(ScanQuestion::lookup) + 1;
 
 // The scans a handler makes over the text it sees (`d_`), answered from the records of the
 // paragraph being parsed; a text outside it (a handler called on its own) gets records of its
