@@ -32,59 +32,66 @@ inline std::string differs(const char* what, std::size_t at, std::size_t got, st
          ", plainly " + std::to_string(want);
 }
 
-// Asks the scans of text d (which starts at a in para) the question of kind `kind` at i, and
-// describes the difference from the plain answer; empty when they agree. `pick(lo, hi)` draws a
-// number in [lo, hi].
+// Asks the scans of text d (which starts at a in para) the question `q` at i, and describes the
+// difference from the plain answer; empty when they agree. `pick(lo, hi)` draws a number in
+// [lo, hi]. Every question has its case, with no default: a question the scans learn does not
+// compile here until it has its plain scan.
 template <class Pick>
 std::string askOne(Markdown& p, std::string_view para, std::size_t scanner, std::size_t a,
-                   std::string_view d, const detail::Scans& scans, int kind, std::size_t i,
-                   Pick& pick) {
+                   std::string_view d, const detail::Scans& scans, detail::ScanQuestion q,
+                   std::size_t i, Pick& pick) {
+  using detail::ScanQuestion;
   auto before = [&](std::size_t x) { return a + x > 0 ? para[a + x - 1] : '\0'; };
   auto check = [](const char* what, std::size_t at, std::size_t got, std::size_t want) {
     return got == want ? std::string() : differs(what, at, got, want);
   };
-  switch (kind) {
-    case 0: {
+  // Emphasis is asked with every delimiter that has records of its own.
+  const char delimiter =
+      detail::kEmphasisDelimiters[pick(0, detail::kEmphasisDelimiters.size() - 1)];
+  switch (q) {
+    case ScanQuestion::find: {
       const char b = "]>\n`)"[pick(0, 4)];
       return check("find", i, scans.find(i, b), plain::find(d, i, b));
     }
-    case 1:
+    case ScanQuestion::spaceEnd:
       return check("spaceEnd", i, scans.spaceEnd(i), plain::spaceEnd(d, i));
-    case 2: {
+    case ScanQuestion::spaceStart: {
       const std::size_t lo = pick(0, i);
       return check("spaceStart", i, scans.spaceStart(i, lo), plain::spaceStart(d, i, lo));
     }
-    case 3:  // asked at spaces only
+    case ScanQuestion::spaceRunEnd:  // asked at spaces only
       if (i >= d.size() || d[i] != ' ') return {};
       return check("spaceRunEnd", i, scans.spaceRunEnd(i), plain::spaceRunEnd(d, i));
-    case 4:
+    case ScanQuestion::destinationStop:
       return check("destinationStop", i, scans.destinationStop(i), plain::destinationStop(d, i));
-    case 5:
+    case ScanQuestion::titleStop:
       return check("titleStop", i, scans.titleStop(i), plain::titleStop(d, i));
-    case 6:
+    case ScanQuestion::angleStop:
       return check("angleStop", i, scans.angleStop(i), plain::angleStop(d, i));
-    case 7:  // asked from a comment's fifth byte on
+    case ScanQuestion::commentEnd:  // asked from a comment's fifth byte on
       if (i < 2) return {};
       return check("commentEnd", i, scans.commentEnd(i), plain::commentEnd(d, i));
-    case 8:
+    case ScanQuestion::linkTextEnd:
       return check("linkTextEnd", 0, scans.linkTextEnd(), plain::linkTextEnd(d));
-    case 9: {  // asked by a code span, at the run of backticks the scanner is at
+    case ScanQuestion::backtickCloser: {  // asked by a code span, at the run of backticks the
+                                          // scanner is at
       if (a != scanner || d[0] != '`') return {};
       const std::size_t nb = scans.backtickRun();
       if (nb != plain::backtickRun(d)) return differs("backtickRun", 0, nb, plain::backtickRun(d));
       return check("backtickCloser", nb, scans.backtickCloser(nb), plain::backtickCloser(d, nb));
     }
-    case 10: {  // searches start after a delimiter, never after a backslash
-      const char c = i % 2 == 0 ? '*' : '_';
+    case ScanQuestion::emphasisCloser: {  // searches start after a delimiter, never after a
+                                          // backslash
+      const char c = delimiter;
       if (before(i) == '\\') return {};
       return check("emphasisCloser", i, scans.emphasisCloser(i, c), plain::emphasisCloser(d, i, c));
     }
-    case 11: {
-      const char c = i % 2 == 0 ? '*' : '_';
+    case ScanQuestion::doubleCloser: {
+      const char c = delimiter;
       if (before(0) == '\\') return {};
       return check("doubleCloser", 0, scans.doubleCloser(c), plain::doubleCloser(d, c));
     }
-    default: {
+    case ScanQuestion::lookup: {
       // A lookup's text starts after a bracket and ends at one (or at a text end, which is a
       // delimiter), so never inside a multi-byte character.
       const std::size_t e = pick(i, d.size());
@@ -99,6 +106,7 @@ std::string askOne(Markdown& p, std::string_view para, std::size_t scanner, std:
       return {};
     }
   }
+  return {};
 }
 
 // Walks a scanner through para and asks questions as handlers would, drawing the bytes where
@@ -126,9 +134,9 @@ std::string mismatch(std::string_view para, Pick pick, bool wide) {
     const std::string_view d = para.substr(a, e - a);
     const detail::Scans scans(*p, d);
     for (int k = 0; k < 3; ++k) {
-      const int kind = static_cast<int>(pick(0, 12));
+      const auto q = static_cast<detail::ScanQuestion>(pick(0, detail::kScanQuestions - 1));
       const std::size_t i = pick(0, d.size());
-      if (std::string m = askOne(*p, para, s, a, d, scans, kind, i, pick); !m.empty())
+      if (std::string m = askOne(*p, para, s, a, d, scans, q, i, pick); !m.empty())
         return m + " of the text from " + std::to_string(a) + " to " + std::to_string(e);
     }
   }
