@@ -9,10 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace hugepage {
+#include "hugepage/sizes.h"
 
-inline constexpr std::size_t kHugePage = std::size_t{2} << 20;
-inline constexpr std::size_t kPage = 4096;
+namespace hugepage {
 
 // madvise's request to make a range huge pages at once (Linux 6.1); older kernels refuse it.
 #ifdef MADV_COLLAPSE
@@ -20,11 +19,6 @@ inline constexpr int kCollapse = MADV_COLLAPSE;
 #else
 inline constexpr int kCollapse = 25;
 #endif
-
-// Rounds `bytes` up to whole huge pages.
-constexpr std::size_t RoundUp(std::size_t bytes) {
-  return (bytes + kHugePage - 1) & ~(kHugePage - 1);
-}
 
 // The room to ask the allocator for when at least `bytes` are wanted. The allocator serves a
 // block of a huge page or more from a mapping of its own, a few bytes of header longer than the

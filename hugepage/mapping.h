@@ -9,14 +9,9 @@
 #include <cstdint>
 #include <new>
 
-#include "hugepage/advise.h"
+#include "hugepage/sizes.h"
 
 namespace hugepage {
-
-// Rounds `bytes` up to whole ordinary pages.
-constexpr std::size_t RoundUpToPages(std::size_t bytes) {
-  return (bytes + kPage - 1) & ~(kPage - 1);
-}
 
 // A mapping of `bytes` (whole ordinary pages) that starts on a huge-page boundary, all of it
 // marked as wanting huge pages: one huge page more is mapped and the unaligned ends are given
