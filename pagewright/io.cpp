@@ -4,19 +4,11 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <new>
-
-#include "hugepage/advise.h"
-#include "hugepage/mapping.h"
 
 namespace pagewright {
 namespace {
@@ -64,93 +56,7 @@ std::size_t firstCapacity(int fd, const struct stat* st) noexcept {
   return kFirstChunk;
 }
 
-// A buffer of at least this much is a mapping of its own: below it the heap serves, and a small
-// request makes no system call for its buffer.
-constexpr std::size_t kMappedFrom = hugepage::kHugePage;
-
-// Marks all of a grown mapping, not only its whole huge pages: advice for a part would split it
-// in two, and mremap grows only a mapping that is one piece.
-void adviseWhole(char* p, std::size_t bytes) noexcept {
-  ::madvise(p, bytes, MADV_HUGEPAGE);
-}
-
-// The room to read on into when `capacity` is full: more came than a pipe held at first. On
-// the heap, twice as much, and never less than 64 KiB, so that the steps are large. A mapping
-// grows without a copy, so by a quarter: at most a quarter of the document is address space
-// that is never written while it is read (trim then gives it back), where doubling asked for up
-// to twice the document at once, which a limit on address space refuses first.
-std::size_t grownCapacity(std::size_t capacity) noexcept {
-  if (capacity < kMappedFrom) return std::max(2 * capacity, kFirstChunk);
-  return capacity + std::max(capacity / 4, hugepage::kHugePage);
-}
-
 }  // namespace
-
-void Input::reserve(std::size_t capacity) {
-  if (capacity <= capacity_) return;
-  if (capacity < kMappedFrom) {
-    reserveOnHeap(capacity);
-  } else {
-    reserveMapped(capacity);
-  }
-}
-
-void Input::reserveOnHeap(std::size_t capacity) {
-  char* grown = static_cast<char*>(std::realloc(data_, capacity));
-  if (grown == nullptr) throw std::bad_alloc();
-  data_ = grown;
-  capacity_ = capacity;
-}
-
-// The first room asked for is a size known ahead, a regular file's: the mapping is just that,
-// and the part of it short of a whole huge page stays on ordinary pages, so that nothing is
-// resident past the document (a huge page is resident whole once touched). Room asked for
-// later is for a pipe that held more than it said: whole huge pages, grown by the kernel.
-void Input::reserveMapped(std::size_t capacity) {
-  if (!mapped_) {
-    const std::size_t mapping =
-        size_ == 0 ? hugepage::RoundUpToPages(capacity) : hugepage::RoundUp(capacity);
-    char* grown = hugepage::MapAligned(mapping);
-    if (size_ > 0) std::memcpy(grown, data_, size_);  // less than a huge page from the heap
-    std::free(data_);
-    data_ = grown;
-    capacity_ = mapping;
-    mapped_ = true;
-    return;
-  }
-  // The kernel grows the mapping where it is or moves its pages elsewhere; nothing is copied.
-  const std::size_t mapping = hugepage::RoundUp(capacity);
-  void* grown = ::mremap(data_, capacity_, mapping, MREMAP_MAYMOVE);
-  if (grown == MAP_FAILED) throw std::bad_alloc();
-  data_ = static_cast<char*>(grown);
-  capacity_ = mapping;
-  adviseWhole(data_, capacity_);
-}
-
-// The mapping shrinks to the pages that hold bytes: what was reserved past them goes back as
-// memory and as address space, which the rest of the request may want under a limit.
-void Input::trim() noexcept {
-  if (!mapped_) return;
-  const std::size_t kept = std::max(hugepage::RoundUpToPages(size_), hugepage::kPage);
-  if (kept >= capacity_) return;
-  if (::mremap(data_, capacity_, kept, 0) != MAP_FAILED) {
-    capacity_ = kept;
-  } else {
-    ::madvise(data_ + kept, capacity_ - kept, MADV_DONTNEED);
-  }
-}
-
-void Input::release() noexcept {
-  if (mapped_) {
-    ::munmap(data_, capacity_);
-  } else {
-    std::free(data_);
-  }
-  data_ = nullptr;
-  size_ = 0;
-  capacity_ = 0;
-  mapped_ = false;
-}
 
 int readAll(int fd, Input& in) {
   struct stat st;
@@ -160,7 +66,7 @@ int readAll(int fd, Input& in) {
   }
   in.reserve(firstCapacity(fd, known ? &st : nullptr));
   for (;;) {
-    if (in.size() == in.capacity()) in.reserve(grownCapacity(in.capacity()));
+    if (in.size() == in.capacity()) in.grow();
     const ssize_t n = ::read(fd, in.end(), in.capacity() - in.size());
     if (n > 0) {
       in.appended(static_cast<std::size_t>(n));

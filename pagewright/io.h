@@ -5,49 +5,20 @@
 #include <cstddef>
 #include <string_view>
 
+#include "hugepage/buffer.h"
+#include "hugepage/mapped.h"
+
 namespace pagewright {
 
-// A byte buffer that grows without zero-filling what the next read overwrites anyway. A small
-// one lives on the heap. A large one is a mapping of its own that wants huge pages, so that
-// reading megabytes into it takes a few page faults rather than one per 4 KiB, and that grows by
-// having the kernel move its pages (mremap), never by copying: no moment holds an old and a new
-// copy of the document at once.
-class Input {
+// The request's document: the buffer type for big buffers over huge-page memory, so that
+// reading megabytes into it takes a few page faults rather than one per 4 KiB, and that it grows
+// by having the kernel move its pages, never by copying: no moment holds an old and a new copy of
+// the document at once (hugepage/mapped.h). A small one lives on the heap.
+class Input : public hugepage::Buffer {
  public:
-  Input() = default;
-  Input(const Input&) = delete;
-  Input& operator=(const Input&) = delete;
-  ~Input() { release(); }
-
-  std::string_view view() const { return {data_, size_}; }
-  std::size_t size() const { return size_; }
-  std::size_t capacity() const { return capacity_; }
+  Input() : Buffer(hugepage::Mapped()) {}
   // Whether the bytes live in a mapping of their own rather than on the heap.
-  bool mapped() const { return mapped_; }
-
-  // Room for `capacity` bytes in all, the bytes held kept. Throws std::bad_alloc when there is
-  // no memory for it.
-  void reserve(std::size_t capacity);
-  // The place after the bytes held, with capacity() - size() bytes of room, valid until the next
-  // reserve; `n` bytes written there count once passed to appended.
-  char* end() { return data_ + size_; }
-  void appended(std::size_t n) { size_ += n; }
-
-  // Gives back the room past the bytes held, in memory and address space, once nothing more is
-  // read: the last huge page that a read reached into is resident whole, up to 2 MiB of it past
-  // the document. The bytes stay where they are.
-  void trim() noexcept;
-  // Gives the memory back; the buffer is empty after it.
-  void release() noexcept;
-
- private:
-  void reserveOnHeap(std::size_t capacity);
-  void reserveMapped(std::size_t capacity);
-
-  char* data_ = nullptr;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
-  bool mapped_ = false;
+  bool mapped() const { return capacity() >= hugepage::kHugePage; }
 };
 
 // Reads `fd` to its end into `in`. Returns 0, or the errno of the read that failed, or
