@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "hugepage/mapped.h"
 #include "scourwell/policies.h"
 #include "scourwell/sanitizer.h"
 #include "tarnwick/markdown.h"
@@ -35,7 +36,8 @@ std::string Page(std::string_view markdown, const std::function<void()>& doneWit
     policy.emplace(scourwell::UGCPolicy());
     sanitizer.emplace(*policy, pageRoom(markdown.size()));
   };
-  std::vector<tarnwick::Option> options = {tarnwick::WithNoExtensions()};
+  std::vector<tarnwick::Option> options = {tarnwick::WithNoExtensions(),
+                                           tarnwick::WithMemory(hugepage::Mapped())};
   if (extensions != 0) options.push_back(tarnwick::WithExtensions(extensions));
   std::string rest = tarnwick::RunInPieces(markdown, options, [&](std::string_view piece) {
     if (!sanitizer) start();

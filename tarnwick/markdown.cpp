@@ -24,6 +24,10 @@ Option WithExtensions(Extensions e) {
   return [e](Markdown& p) { p.extensions = e; };
 }
 
+Option WithMemory(hugepage::Memory& m) {
+  return [&m](Markdown& p) { p.tree.UseMemory(m); };
+}
+
 Option WithNoExtensions() {
   return [](Markdown& p) {
     p.extensions = 0;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hugepage/memory.h"
 #include "pagewright_keywarden/version.h"
 #include "tarnwick/node.h"
 #include "tarnwick/options.h"
@@ -20,6 +21,9 @@ namespace tarnwick {
 
 Option WithRenderer(std::shared_ptr<Renderer> r);
 Option WithExtensions(Extensions e);
+// The memory of the engine's big buffers, in place of the heap: the tree's node blocks, which
+// hold most of a long document's memory. `m` is used until the parser made with it is gone.
+Option WithMemory(hugepage::Memory& m);
 // Extension set 0 and a new HTML renderer with empty parameters and flags 0.
 Option WithNoExtensions();
 

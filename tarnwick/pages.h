@@ -1,38 +1,23 @@
-// Memory for the tree's node blocks. Blocks grow with the nodes a document holds at once, up to
-// two huge pages each, and a large one touched page by page costs the kernel a fault per 4 KB:
-// blocks of at least a huge page come straight from the kernel, aligned to it and marked as
-// wanting huge pages, one fault where there were 512. Smaller blocks use operator new.
+// The tree's node blocks: room for a fixed number of nodes each, from the Memory the engine was
+// given (WithMemory, markdown.h), the heap when none. A block is filled from the front and never
+// moves, so nodes keep their addresses; blocks grow with the document up to two huge pages, and
+// the memory is asked for room, never to grow it.
 #pragma once
 
 #include <cstddef>
-#include <new>
+#include <type_traits>
+
+#include "tarnwick/node.h"
 
 namespace tarnwick::detail {
 
-// The size below which a block is not worth a mapping of its own.
-inline constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// Nodes hold views and links only, so letting a block's nodes go is forgetting them.
+static_assert(std::is_trivially_destructible_v<Node>);
 
-void* AllocatePages(std::size_t bytes);
-void FreePages(void* p, std::size_t bytes);
-
-// A standard allocator over AllocatePages, for the node blocks' vectors.
-template <class T>
-struct PageAllocator {
-  using value_type = T;
-  PageAllocator() = default;
-  template <class U>
-  PageAllocator(const PageAllocator<U>&) {}  // NOLINT(google-explicit-constructor)
-
-  T* allocate(std::size_t n) {
-    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-    return static_cast<T*>(AllocatePages(n * sizeof(T)));
-  }
-  void deallocate(T* p, std::size_t n) { FreePages(p, n * sizeof(T)); }
-
-  template <class U>
-  bool operator==(const PageAllocator<U>&) const {
-    return true;
-  }
+struct NodeBlock {
+  Node* nodes = nullptr;
+  std::size_t size = 0;      // the nodes made, from the front
+  std::size_t capacity = 0;  // the nodes there is room for
 };
 
 }  // namespace tarnwick::detail

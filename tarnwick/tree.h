@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <deque>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "hugepage/memory.h"
 #include "tarnwick/node.h"
 #include "tarnwick/pages.h"
 
@@ -21,12 +23,17 @@ class Tree {
   Tree() = default;
   Tree(const Tree&) = delete;
   Tree& operator=(const Tree&) = delete;
+  ~Tree() {
+    for (const detail::NodeBlock& b : blocks_)
+      memory_->Free(b.nodes, b.capacity * sizeof(Node));
+  }
+  // The memory of the node blocks, given before the first node is made.
+  void UseMemory(hugepage::Memory& m) { memory_ = &m; }
 
   Node* NewNode(NodeType type) {
-    if (blocks_.empty() || blocks_[current_].size() == blocks_[current_].capacity()) {
-      nextBlock();
-    }
-    return &blocks_[current_].emplace_back(type);
+    if (blocks_.empty() || blocks_[current_].size == blocks_[current_].capacity) nextBlock();
+    detail::NodeBlock& b = blocks_[current_];
+    return new (b.nodes + b.size++) Node(type);
   }
   // A new empty buffer that lives as long as the tree.
   std::string& NewBuffer() {
@@ -47,7 +54,7 @@ class Tree {
   };
   Mark Now() const {
     Mark m;
-    if (!blocks_.empty()) m = {current_, blocks_[current_].size()};
+    if (!blocks_.empty()) m = {current_, blocks_[current_].size};
     m.buffers = bufferCount_;
     return m;
   }
@@ -59,7 +66,7 @@ class Tree {
   // any block holds.
   std::size_t MadeSince(Mark m) const {
     if (blocks_.empty()) return 0;
-    return current_ == m.block ? blocks_[current_].size() - m.size : static_cast<std::size_t>(-1);
+    return current_ == m.block ? blocks_[current_].size - m.size : static_cast<std::size_t>(-1);
   }
   // Forgets every node and buffer made after `m` and reuses the nodes' memory for the next
   // ones. Nothing may link to those nodes or view those buffers any more. Called for every
@@ -69,8 +76,8 @@ class Tree {
     if (bufferCount_ > m.buffers) releaseBuffers(m.buffers);
     if (blocks_.empty()) return;
     if (current_ != m.block) releaseBlocksAfter(m.block);
-    NodeBlock& b = blocks_[current_];
-    if (b.size() > m.size) b.erase(b.begin() + static_cast<std::ptrdiff_t>(m.size), b.end());
+    detail::NodeBlock& b = blocks_[current_];
+    if (b.size > m.size) b.size = m.size;
   }
 
  private:
@@ -81,10 +88,12 @@ class Tree {
     }
     // Blocks grow with the document, so a small one costs little and a large one needs few;
     // the largest fill two huge pages.
-    constexpr std::size_t kLargest = 2 * detail::kHugePage / sizeof(Node);
-    std::size_t size =
-        blocks_.empty() ? 64 : std::min<std::size_t>(blocks_.back().capacity() * 2, kLargest);
-    blocks_.emplace_back().reserve(size);
+    constexpr std::size_t kLargest = 2 * hugepage::kHugePage / sizeof(Node);
+    const std::size_t size =
+        blocks_.empty() ? 64 : std::min<std::size_t>(blocks_.back().capacity * 2, kLargest);
+    if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 1);
+    std::size_t room = size * sizeof(Node);
+    blocks_.push_back({static_cast<Node*>(memory_->Allocate(room)), 0, size});
     current_ = blocks_.size() - 1;
   }
   void releaseBuffers(std::size_t kept) {
@@ -93,13 +102,13 @@ class Tree {
   }
   void releaseBlocksAfter(std::size_t block) {
     for (std::size_t i = block + 1; i <= current_; ++i)
-      blocks_[i].clear();
+      blocks_[i].size = 0;
     current_ = block;
   }
 
-  using NodeBlock = std::vector<Node, detail::PageAllocator<Node>>;
-  std::vector<NodeBlock> blocks_;  // each filled only up to its reserved capacity
-  std::size_t current_ = 0;        // the block new nodes come from
+  hugepage::Memory* memory_ = &hugepage::Heap();
+  std::vector<detail::NodeBlock> blocks_;
+  std::size_t current_ = 0;  // the block new nodes come from
   std::deque<std::string> buffers_;
   std::size_t bufferCount_ = 0;  // buffers_.size(), which a deque does not know cheaply
 };
