@@ -28,6 +28,14 @@ class Buffer {
   explicit Buffer(Memory& memory = Heap()) : memory_(&memory) {}
   Buffer(const Buffer&) = delete;
   Buffer& operator=(const Buffer&) = delete;
+  // The bytes move with their memory; `other` is left empty.
+  Buffer(Buffer&& other) noexcept
+      : memory_(other.memory_), data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+    other.data_ = nullptr;
+    other.size_ = 0;
+    other.capacity_ = 0;
+  }
+  Buffer& operator=(Buffer&&) = delete;
   ~Buffer() { release(); }
 
   char* data() { return data_; }
@@ -53,6 +61,10 @@ class Buffer {
   // reserve; `n` bytes written there count once passed to appended.
   char* end() { return data_ + size_; }
   void appended(std::size_t n) { size_ += n; }
+  // Ends the bytes held at `end`, a place inside the room.
+  void endAt(const char* end) { size_ = static_cast<std::size_t>(end - data_); }
+  // Forgets the bytes held, keeping the room.
+  void clear() { size_ = 0; }
 
   // Gives back the room past the bytes held, once nothing more is written. The bytes stay where
   // they are.

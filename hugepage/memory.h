@@ -17,7 +17,6 @@ namespace hugepage {
 // were. One object may serve any number of buffers at once.
 class Memory {
  public:
-  virtual ~Memory() = default;
   // Room for at least `room` bytes; `room` becomes the room given.
   virtual void* Allocate(std::size_t& room) = 0;
   // Room for at least `room` bytes, more than `had`, holding the first `used` bytes of the `had`
@@ -27,6 +26,11 @@ class Memory {
   // they are; returns the room kept.
   virtual std::size_t Trim(void* p, std::size_t used, std::size_t had) noexcept = 0;
   virtual void Free(void* p, std::size_t room) noexcept = 0;
+
+ protected:
+  // Not virtual, and nothing to do: a memory is not destroyed through this interface, and the
+  // program's memories, static objects, then need no destructor run at exit.
+  ~Memory() = default;
 };
 
 // The C library's heap: malloc, realloc and free, the room given just the room asked for.

@@ -44,9 +44,9 @@ int run() {
   if (const int error = pagewright::readAll(STDIN_FILENO, input); error != 0) {
     return fail("read standard input", error);
   }
-  const std::string page = pagewright::Page(
+  const hugepage::Buffer page = pagewright::PageBuffer(
       input.view(), [&input] { input.release(); }, *syntax);
-  if (const int error = pagewright::writeAll(STDOUT_FILENO, page); error != 0) {
+  if (const int error = pagewright::writeAll(STDOUT_FILENO, page.view()); error != 0) {
     return fail("write standard output", error);
   }
   return 0;

@@ -24,17 +24,17 @@ std::size_t pageRoom(std::size_t markdownSize) {
   return markdownSize < (std::size_t{1} << 40) ? markdownSize + markdownSize / 2 : markdownSize;
 }
 
-}  // namespace
-
-std::string Page(std::string_view markdown, const std::function<void()>& doneWithInput,
-                 tarnwick::Extensions extensions) {
+// The page in a buffer of `memory`, trimmed.
+hugepage::Buffer pageIn(hugepage::Memory& memory, std::string_view markdown,
+                        const std::function<void()>& doneWithInput,
+                        tarnwick::Extensions extensions) {
   // The policy and the sanitiser are made when the first piece of HTML comes, after the
   // engine's own first allocations.
   std::optional<scourwell::Policy> policy;
   std::optional<scourwell::Sanitizer> sanitizer;
   const auto start = [&] {
     policy.emplace(scourwell::UGCPolicy());
-    sanitizer.emplace(*policy, pageRoom(markdown.size()));
+    sanitizer.emplace(*policy, pageRoom(markdown.size()), memory);
   };
   std::vector<tarnwick::Option> options = {tarnwick::WithNoExtensions(),
                                            tarnwick::WithMemory(hugepage::Mapped())};
@@ -48,9 +48,27 @@ std::string Page(std::string_view markdown, const std::function<void()>& doneWit
   if (!sanitizer) start();
   sanitizer->Feed(rest);
   rest = std::string();
-  std::string page = sanitizer->Finish();
-  page.push_back('\n');
+  hugepage::Buffer page = sanitizer->FinishBuffer();
+  page.reserve(page.size() + 1);
+  *page.end() = '\n';
+  page.appended(1);
+  page.trim();
   return page;
+}
+
+}  // namespace
+
+std::string Page(std::string_view markdown, const std::function<void()>& doneWithInput,
+                 tarnwick::Extensions extensions) {
+  hugepage::Buffer page = pageIn(hugepage::Heap(), markdown, doneWithInput, extensions);
+  std::string copy(page.view());
+  page.release();
+  return copy;
+}
+
+hugepage::Buffer PageBuffer(std::string_view markdown, const std::function<void()>& doneWithInput,
+                            tarnwick::Extensions extensions) {
+  return pageIn(hugepage::Mapped(), markdown, doneWithInput, extensions);
 }
 
 }  // namespace pagewright

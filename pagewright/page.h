@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "hugepage/buffer.h"
 #include "tarnwick/markdown.h"
 
 namespace pagewright {
@@ -22,5 +23,11 @@ namespace pagewright {
 // `doneWithInput` throws). Calls on separate threads do not share state.
 std::string Page(std::string_view markdown, const std::function<void()>& doneWithInput = {},
                  tarnwick::Extensions extensions = 0);
+
+// Page's bytes in the buffer they were written to, without a copy: a large page is on huge pages
+// (hugepage/mapped.h), the room past it given back.
+hugepage::Buffer PageBuffer(std::string_view markdown,
+                            const std::function<void()>& doneWithInput = {},
+                            tarnwick::Extensions extensions = 0);
 
 }  // namespace pagewright

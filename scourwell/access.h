@@ -23,7 +23,6 @@ struct policyAccess {
   static void addDefaultElementsWithoutAttrs(Policy& p) { p.addDefaultElementsWithoutAttrs(); }
   static void addDefaultSkipElementContent(Policy& p) { p.addDefaultSkipElementContent(); }
 
-  static std::string sanitize(const Policy& p, std::string_view html) { return p.sanitize(html); }
   static std::optional<std::string> validURL(const Policy& p, std::string_view rawurl) {
     return p.validURL(rawurl);
   }

@@ -7,8 +7,9 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
-#include <string>
 #include <string_view>
+
+#include "hugepage/buffer.h"
 
 namespace scourwell {
 
@@ -62,17 +63,17 @@ inline char* putEscaped(char* w, const char* in, std::size_t n) {
 
 class output {
  public:
-  // Sized for `sizeHint` bytes of output; more is taken as needed.
-  explicit output(std::size_t sizeHint);
+  // Sized for `sizeHint` bytes of output from `memory`; more is taken as needed.
+  output(std::size_t sizeHint, hugepage::Memory& memory);
 
   // Room for `n` more bytes after those written: the place to write them, valid until the next
   // call of room. Bytes written there count once passed to wrote.
   char* room(std::size_t n) {
-    if (buf_.size() - len_ < n) grow(n);
-    return buf_.data() + len_;
+    if (buf_.capacity() - buf_.size() < n) grow(n);
+    return buf_.end();
   }
   // Ends the bytes written at `end`, a place inside the last room given.
-  void wrote(const char* end) { len_ = static_cast<std::size_t>(end - buf_.data()); }
+  void wrote(const char* end) { buf_.endAt(end); }
 
   // Appends `s` as it is.
   void raw(std::string_view s) { wrote(put(room(s.size()), s)); }
@@ -86,9 +87,9 @@ class output {
   }
 
   // Forgets everything written.
-  void clear() { len_ = 0; }
-  // The bytes written; the buffer is left empty.
-  std::string take();
+  void clear() { buf_.clear(); }
+  // The bytes written, with the room past them; the output is left empty.
+  hugepage::Buffer take();
 
   // Copies `s` to `at` and gives the place after it. Tag names and keys are mostly a few
   // bytes, which two fixed-size copies (overlapping when the length is not a power of two)
@@ -115,12 +116,10 @@ class output {
   }
 
  private:
-  void reserve(std::size_t bytes);
   void grow(std::size_t n);
   void escapedBlocks(std::string_view s);
 
-  std::string buf_;  // its size is the room made so far; only the first len_ bytes are output
-  std::size_t len_ = 0;
+  hugepage::Buffer buf_;
 };
 
 }  // namespace scourwell

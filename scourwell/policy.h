@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hugepage/buffer.h"
 #include "pagewright_keywarden/version.h"
 #include "scourwell/names.h"
 #include "scourwell/pattern.h"
@@ -71,6 +72,7 @@ struct elementRule {
 class attrList;
 class Policy;
 class pass;
+class Sanitizer;
 struct policyStep;
 
 namespace internal {
@@ -242,6 +244,7 @@ class Policy : private internal::policyView {
  private:
   friend attrPolicyBuilder;
   friend pass;
+  friend Sanitizer;
   friend internal::policyAccess;
 
   // Reads the tables of `constant`, which must outlive the policy and every copy of it.
@@ -268,8 +271,8 @@ class Policy : private internal::policyView {
   // The element's rule when the element is allowed, else none.
   const elementRule* allowedElement(std::string_view name) const;
 
-  // The token loop over the HTML tokenizer (sanitize.cpp).
-  std::string sanitize(std::string_view html) const;
+  // SanitizeBytes into a buffer of `memory` (sanitize.cpp).
+  hugepage::Buffer sanitizeBytes(std::string_view html, hugepage::Memory& memory) const;
   // Fills `cleanAttrs` with the attributes of `elementName` that pass, URLs in normal form
   // and rel and target added where the policy asks for them.
   void sanitizeAttrs(std::string_view elementName, std::span<const htmltok::Attribute> attrs,

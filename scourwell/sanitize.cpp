@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "bytewise/ascii.h"
@@ -252,7 +253,8 @@ bool isScriptOrStyle(std::string_view name) {
 
 class pass {
  public:
-  pass(const Policy& p, std::size_t sizeHint) : p(p), out(sizeHint) {}
+  pass(const Policy& p, std::size_t sizeHint, hugepage::Memory& memory)
+      : p(p), out(sizeHint, memory) {}
 
   // Acts on one token; false when it ends the stream. In line in every token loop: a call for
   // every token costs a 5 KB page 1.4 % more instructions (callgrind).
@@ -283,7 +285,7 @@ class pass {
     return true;
   }
 
-  std::string result() { return out.take(); }
+  hugepage::Buffer result() { return out.take(); }
 
  private:
   // Filters the tag's attributes into cleanAttrs; false when the tag must be dropped because
@@ -457,29 +459,47 @@ namespace {
 // as the compiler lays the loop out best so: written in Policy::sanitize itself, it cost a 5 KB
 // page 84 instructions more (callgrind).
 template <class NextToken>
-std::string runPass(const Policy& p, std::size_t sizeHint, NextToken&& next) {
-  pass run(p, sizeHint);
+hugepage::Buffer runPass(const Policy& p, std::size_t sizeHint, hugepage::Memory& memory,
+                         NextToken&& next) {
+  pass run(p, sizeHint, memory);
   while (run.take(next())) {
   }
   return run.result();
 }
 
+// The bytes of `b` as a string; `b` is given back.
+std::string toString(hugepage::Buffer&& b) {
+  std::string s(b.view());
+  b.release();
+  return s;
+}
+
 }  // namespace
 
-std::string Policy::sanitize(std::string_view html) const {
+hugepage::Buffer Policy::sanitizeBytes(std::string_view html, hugepage::Memory& memory) const {
+  if (unitext::TrimSpace(html).empty()) {
+    hugepage::Buffer copy(memory);
+    copy.reserve(html.size());
+    if (!html.empty()) std::memcpy(copy.end(), html.data(), html.size());
+    copy.appended(html.size());
+    return copy;
+  }
   htmltok::Tokenizer tokens(html);
-  return runPass(*this, html.size(), [&tokens]() -> const Token& { return tokens.Next(); });
+  return runPass(*this, html.size(), memory, [&tokens]() -> const Token& { return tokens.Next(); });
 }
 
 std::string Policy::SanitizeBytes(std::string_view html) const {
-  if (unitext::TrimSpace(html).empty()) return std::string(html);
-  return sanitize(html);
+  return toString(sanitizeBytes(html, hugepage::Heap()));
 }
 
 // ---- In pieces ----
 
 Sanitizer::Sanitizer(const Policy& p, std::size_t sizeHint, std::size_t firstRead)
-    : policy_(p), sizeHint_(sizeHint), retryAt_(firstRead) {}
+    : Sanitizer(p, sizeHint, hugepage::Heap(), firstRead) {}
+
+Sanitizer::Sanitizer(const Policy& p, std::size_t sizeHint, hugepage::Memory& memory,
+                     std::size_t firstRead)
+    : policy_(p), memory_(memory), sizeHint_(sizeHint), retryAt_(firstRead) {}
 
 Sanitizer::~Sanitizer() = default;
 
@@ -506,7 +526,8 @@ void Sanitizer::Feed(std::string_view html) {
 
 std::size_t Sanitizer::settle(std::string_view html) {
   // A page whose HTML comes in one piece is about as long as that piece.
-  if (pass_ == nullptr) pass_ = std::make_unique<pass>(policy_, std::max(sizeHint_, html.size()));
+  if (pass_ == nullptr)
+    pass_ = std::make_unique<pass>(policy_, std::max(sizeHint_, html.size()), memory_);
   htmltok::Tokenizer tokens(html);
   for (;;) {
     const std::size_t start = tokens.Offset();
@@ -521,8 +542,12 @@ std::size_t Sanitizer::settle(std::string_view html) {
 }
 
 std::string Sanitizer::Finish() {
+  return toString(FinishBuffer());
+}
+
+hugepage::Buffer Sanitizer::FinishBuffer() {
   // Nothing read yet: the whole text is here.
-  if (settled_ == 0) return policy_.SanitizeBytes(held_);
+  if (settled_ == 0) return policy_.sanitizeBytes(held_, memory_);
   // Once anything has gone to the pass, a "<" has been read, so the text is not only white
   // space.
   htmltok::Tokenizer tokens(held_);

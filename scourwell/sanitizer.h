@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "hugepage/buffer.h"
 #include "scourwell/policy.h"
 
 namespace scourwell {
@@ -38,8 +39,13 @@ class Sanitizer {
 
   // `sizeHint` is what the output is expected to grow to; room beyond it is made as needed.
   Sanitizer(const Policy& p, std::size_t sizeHint, std::size_t firstRead = kFirstRead);
+  // The output's buffer takes its memory from `memory` rather than the heap; `memory` is used
+  // until the buffer FinishBuffer gives is gone.
+  Sanitizer(const Policy& p, std::size_t sizeHint, hugepage::Memory& memory,
+            std::size_t firstRead = kFirstRead);
   // The policy is used until Finish: it may not be a temporary.
   Sanitizer(Policy&&, std::size_t, std::size_t = kFirstRead) = delete;
+  Sanitizer(Policy&&, std::size_t, hugepage::Memory&, std::size_t = kFirstRead) = delete;
   ~Sanitizer();
   Sanitizer(const Sanitizer&) = delete;
   Sanitizer& operator=(const Sanitizer&) = delete;
@@ -47,6 +53,9 @@ class Sanitizer {
   void Feed(std::string_view html);
   // The sanitised text of all that was fed. The sanitiser is spent after it.
   std::string Finish();
+  // The same in the output's own buffer, without a copy: the room past the text is still
+  // there, for a caller to add to it or trim it.
+  hugepage::Buffer FinishBuffer();
 
  private:
   // Hands the pass the tokens of `html` that no further byte can change; gives the offset where
@@ -54,6 +63,7 @@ class Sanitizer {
   std::size_t settle(std::string_view html);
 
   const Policy& policy_;
+  hugepage::Memory& memory_;
   std::size_t sizeHint_;
   std::unique_ptr<pass> pass_;  // made at the first read
   std::string held_;            // the bytes fed and not yet gone to the pass

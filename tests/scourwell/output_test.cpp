@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "hugepage/mapped.h"
+
 namespace scourwell {
 namespace {
 
@@ -39,7 +41,7 @@ std::string escapedByteByByte(std::string_view s) {
 }
 
 TEST(Output, RawCopiesEveryLength) {
-  output out(0);
+  output out(0, hugepage::Heap());
   std::string want;
   for (std::size_t n = 0; n <= 40; ++n) {
     std::string piece;
@@ -48,7 +50,7 @@ TEST(Output, RawCopiesEveryLength) {
     out.raw(piece);
     want += piece;
   }
-  EXPECT_EQ(out.take(), want);
+  EXPECT_EQ(out.take().view(), want);
 }
 
 // Every length up to a few blocks, with one byte to escape at every place in it and next to
@@ -59,33 +61,36 @@ TEST(Output, EscapesAcrossBlocks) {
       for (std::size_t at = 0; at < n; ++at) {
         std::string s(n, '\xC3');
         s[at] = special;
-        output out(0);
+        output out(0, hugepage::Heap());
         out.escaped(s);
-        ASSERT_EQ(out.take(), escapedByteByByte(s)) << "length " << n << ", escape at " << at;
+        ASSERT_EQ(out.take().view(), escapedByteByByte(s))
+            << "length " << n << ", escape at " << at;
       }
     }
   }
 }
 
-// Pages longer than the room first made, small and large: each move to a larger buffer,
-// the huge-page ones included, keeps every byte written before it.
+// Pages longer than the room first made, small and large, on the heap and on huge pages: each
+// move to a larger buffer, from the heap to a mapping and from a mapping to a larger one
+// included, keeps every byte written before it.
 TEST(Output, GrowsPastItsRoomKeepingEveryByte) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
-  for (const std::size_t hint : {std::size_t{0}, std::size_t{20000}, 3 * kMiB}) {
-    output out(hint);
-    std::string want;
-    for (std::size_t i = 0; want.size() < 2 * hint + 5 * kMiB; ++i) {
-      const std::string piece(1 + i % 300, static_cast<char>(i % 2 ? 'a' + i % 26 : '\''));
-      if (i % 3 == 0) {
-        out.raw(piece);
-        want += piece;
-      } else {
-        out.escaped(piece);
-        want += escapedByteByByte(piece);
+  for (hugepage::Memory* memory : {&hugepage::Heap(), &hugepage::Mapped()})
+    for (const std::size_t hint : {std::size_t{0}, std::size_t{20000}, 3 * kMiB}) {
+      output out(hint, *memory);
+      std::string want;
+      for (std::size_t i = 0; want.size() < 2 * hint + 5 * kMiB; ++i) {
+        const std::string piece(1 + i % 300, static_cast<char>(i % 2 ? 'a' + i % 26 : '\''));
+        if (i % 3 == 0) {
+          out.raw(piece);
+          want += piece;
+        } else {
+          out.escaped(piece);
+          want += escapedByteByByte(piece);
+        }
       }
+      ASSERT_TRUE(out.take().view() == want) << "hint " << hint;
     }
-    ASSERT_TRUE(out.take() == want) << "hint " << hint;
-  }
 }
 
 }  // namespace
