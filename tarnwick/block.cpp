@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bytewise/ascii.h"
+#include "tarnwick/collect.h"
 #include "tarnwick/deflist.h"
 #include "tarnwick/fence.h"
 #include "tarnwick/heading_ids.h"
@@ -350,8 +351,8 @@ struct Extras {
 }
 
 // Parses the gathered text of an item into its children.
-void parseItem(Markdown& p, std::string_view text, std::size_t sublist, ListType flags,
-               bool blocks) {
+[[gnu::always_inline]] inline void parseItem(Markdown& p, std::string_view text,
+                                             std::size_t sublist, ListType flags, bool blocks) {
   bool blockMode = ((flags & ListItemHasBlock) != 0 || blocks) && (flags & ListTerm) == 0;
   std::string_view head = sublist > 0 ? text.substr(0, sublist) : text;
   if (blockMode) {
@@ -615,7 +616,7 @@ std::size_t quote(Markdown& p, std::string_view data) {
     if (gather) buf.append(data.substr(take, end - take));
     beg = end;
   }
-  if (gather) {
+  if (gather && (!p.collecting || mayHoldDefinitions(data.substr(0, beg)))) {
     BlockSink* sink = p.nesting == p.streamedNesting ? p.blockSink : nullptr;
     if (sink != nullptr) sink->quoteOpened(node);
     p.block(buf.text());
@@ -788,6 +789,7 @@ std::size_t readListItem(Markdown& p, std::string_view data, ListType& flags) {
   // An item of one paragraph is handed over whole; only one with more blocks is shown as it
   // is read.
   const bool blocks = s.sublist > 0 || (flags & ListItemHasBlock) != 0;
+  if (p.collecting && !mayHoldDefinitions(data.substr(0, n))) return n;
   BlockSink* sink = blocks && p.nesting == p.streamedNesting ? p.blockSink : nullptr;
   if (sink != nullptr) sink->itemOpened(item);
   parseItem(p, s.buf.text(), s.sublist, flags, kExtras && extras.blocks);

@@ -1,6 +1,7 @@
 // The collecting pass: the block phase, handing its blocks to a sink that only lets them go.
 #include "tarnwick/collect.h"
 
+#include <cstring>
 #include <vector>
 
 #include "tarnwick/parser.h"
@@ -68,6 +69,25 @@ class Collector : public BlockSink {
 
 }  // namespace
 
+namespace {
+
+// The last "]:" of `input`, or its start when it holds none. Found a "]" at a time: the
+// search for the pair itself compares every byte on its own.
+const char* lastDefinitionMark(std::string_view input) {
+  const char* const begin = input.data();
+  std::size_t end = input.size();
+  while (end > 0) {
+    const void* found = memrchr(begin, ']', end);
+    if (found == nullptr) break;
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - begin);
+    if (at + 1 < input.size() && begin[at + 1] == ':') return begin + at;
+    end = at;
+  }
+  return begin;
+}
+
+}  // namespace
+
 bool mayHoldDefinitions(std::string_view input) {
   // Every definition has "]:" right after its label, and the prefixes that quotes and items
   // drop stand at the start of a line, so a definition's "]:" is in the input too.
@@ -80,7 +100,11 @@ void collectDefinitions(Markdown& p, std::string_view input) {
   collector.open(p.doc);
   p.blockSink = &collector;
   p.streamedNesting = 1;
+  p.collecting = true;
+  p.lastDefinitionMark = lastDefinitionMark(input);
   p.parseBlocks(input);
+  p.collecting = false;
+  p.lastDefinitionMark = nullptr;
   p.blockSink = nullptr;
   p.streamedNesting = 0;
 

@@ -10,6 +10,10 @@
 // is collected the same way: its reader records it when `definitionsKnown` is false, in storage
 // that outlives the pass's nodes and working buffers (all let go), and `mayHoldDefinitions`
 // answers true for every input that may hold one.
+//
+// Every definition holds "]:" (see `mayHoldDefinitions`), so the pass reads only what can hold
+// one: a quote or an item whose bytes hold no "]:" is measured but its contents are not read,
+// and the reading stops before the first block of the input that starts past its last "]:".
 #pragma once
 
 #include <string_view>

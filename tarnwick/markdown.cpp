@@ -164,7 +164,11 @@ void Markdown::block(std::string_view data) {
     // consumed rather than loop forever.
     if (n == 0) n = skipUntilChar(data, 0, '\n') + 1;
     data.remove_prefix(std::min(n, data.size()));
-    if (nesting == streamedNesting) blockSink->blocksDone();
+    if (nesting == streamedNesting) {
+      blockSink->blocksDone();
+      // Checked here, where a sink reads along, to cost the other readings nothing.
+      if (collecting && nesting == 1 && data.data() > lastDefinitionMark) break;
+    }
   }
   --nesting;
 }

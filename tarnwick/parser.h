@@ -80,6 +80,12 @@ struct Markdown {
   // Every definition of the document is recorded already (by a first pass that read them all):
   // the readers of definitions consume them without recording them again.
   bool definitionsKnown = false;
+  // Set while the first pass only collects definitions (collect.h): the readers of quotes and
+  // items then leave unread the contents that hold no "]:", and the block phase stops before
+  // the first block of the input past its last "]:" (`lastDefinitionMark`), since no
+  // definition can start there.
+  bool collecting = false;
+  const char* lastDefinitionMark = nullptr;
 
   // --- Block-side scan memory (owned by block.cpp) ---
   // What the forward scans of the HTML-block tests (a block's closing tag, a comment's "-->")

@@ -262,13 +262,17 @@ TEST(Run, TypographicQuotesEqualTheWholeTree) {
 // in items, in their copied text, too deep for the nesting limit), whichever of two with one
 // label comes last, and however the uses spend the budget, also in lists written as tight and
 // written again once they turn loose. With footnotes on, the notes' definitions are collected
-// too, and definitions in a note's text are known from the list of notes on.
+// too, and definitions in a note's text are known from the list of notes on. The collecting
+// pass skips the contents of quotes and items without "]:" and stops past the last "]:": the
+// pieces put "]:" where no definition stands, and definitions whose block runs on past it.
 TEST(Run, DefinitionsCollectedFirstEqualTheWholeTree) {
   std::vector<std::string> docs = {
       "[a] [b] [A]\n\n[a]: /first\n[A]: /second\n> [b]: /quoted 't'\n",
       "- x\n  [i]: /in-item\n- [i]\n\n> - > [q]: /q\n\n[q] [i]\n",
       std::string(16, '>') + " [deep]: /too-deep\n\n[deep] and [ok]\n\n" + std::string(15, '>') +
           " [ok]: /ok\n",
+      "[t] [u]\n\n[t]:\n/t\n'a title\nover lines'\n[u]: /u\n",
+      "- a\n- b\n  > c\n  > [q]: /q\n- d\n\n> e\n\n[q] x]: y\n\n- f\n> g\n",
   };
   // Each use takes 200,000 bytes of a budget of 16 times the input: about half of them
   // resolve, and the items read twice must be charged once.
@@ -303,7 +307,10 @@ TEST(Run, DefinitionsCollectedFirstEqualTheWholeTree) {
                           ">>>>>>>> ",
                           "[^n]",
                           "[^n]: note [c] [^m]\n",
-                          "[^m]: [a]\n    [c]: /in-note\n"};
+                          "[^m]: [a]\n    [c]: /in-note\n",
+                          "x]: y ",
+                          "[t]: /t\n'multi\nline'\n",
+                          "```\n"};
   unsigned seed = 4242;
   for (int d = 0; d < 1500; ++d) {
     std::string doc;
@@ -317,6 +324,9 @@ TEST(Run, DefinitionsCollectedFirstEqualTheWholeTree) {
     EXPECT_EQ(tarnwick::Run(doc, {WithNoExtensions()}), renderWholeTree(doc, 0)) << doc;
     EXPECT_EQ(tarnwick::Run(doc, {WithNoExtensions(), WithExtensions(ExtFootnotes)}),
               renderWholeTree(doc, 0, ExtFootnotes))
+        << doc;
+    EXPECT_EQ(tarnwick::Run(doc, {WithNoExtensions(), WithExtensions(kDefaultExtensions)}),
+              renderWholeTree(doc, 0, kDefaultExtensions))
         << doc;
   }
 }
