@@ -780,6 +780,8 @@ std::size_t readListItem(Markdown& p, std::string_view data, ListType& flags) {
   if constexpr (kExtras) s.extras = &extras;
   const std::size_t n = readItem<kExtras>(p, data, flags, s);
   if (n == 0) return 0;
+  // The collecting pass needs no node for an item that can hold no definition.
+  if (p.collecting && !mayHoldDefinitions(data.substr(0, n))) return n;
   Node* item = p.addChild(NodeType::Item);
   item->SetListFlags(flags);
   item->SetBulletChar(s.bullet);
@@ -789,7 +791,6 @@ std::size_t readListItem(Markdown& p, std::string_view data, ListType& flags) {
   // An item of one paragraph is handed over whole; only one with more blocks is shown as it
   // is read.
   const bool blocks = s.sublist > 0 || (flags & ListItemHasBlock) != 0;
-  if (p.collecting && !mayHoldDefinitions(data.substr(0, n))) return n;
   BlockSink* sink = blocks && p.nesting == p.streamedNesting ? p.blockSink : nullptr;
   if (sink != nullptr) sink->itemOpened(item);
   parseItem(p, s.buf.text(), s.sublist, flags, kExtras && extras.blocks);

@@ -30,7 +30,10 @@ class Collector : public BlockSink {
   void listOpened(Node*) override { frames_.back().items = p_.tree.Now(); }
   void itemOpened(Node* item) override { enter(item); }
   void itemParsed(Node*) override { leave(); }
-  void itemDone(Node* item) override { letGoIfWorth(item->Parent, frames_.back().items); }
+  // The list's last item, or none when the items read since its last release were skipped.
+  void itemDone(Node* item) override {
+    if (item != nullptr) letGoIfWorth(item->Parent, frames_.back().items);
+  }
   // Nothing was written: there is nothing to take back and read again.
   bool listTurnedLoose(Node*) override { return false; }
   void listClosed(Node*) override {}
