@@ -78,6 +78,8 @@ std::size_t referenceCost(const reference& r) {
 }  // namespace
 
 void References::prepare(std::string_view input) {
+  // The writing pass after the collecting one reads the same input: the table is sized.
+  if (input.data() == input_.data() && input.size() == input_.size()) return;
   input_ = input;
   map_.reserve(mostDefinitions(input));
 }
