@@ -27,13 +27,15 @@ class Collector : public BlockSink {
   }
   void quoteOpened(Node* quote) override { enter(quote); }
   void quoteClosed(Node*) override { leave(); }
-  void listOpened(Node*) override { frames_.back().items = p_.tree.Now(); }
+  void listOpened(Node* list) override {
+    frames_.back().list = list;
+    frames_.back().items = p_.tree.Now();
+  }
   void itemOpened(Node* item) override { enter(item); }
   void itemParsed(Node*) override { leave(); }
-  // The list's last item, or none when the items read since its last release were skipped.
-  void itemDone(Node* item) override {
-    if (item != nullptr) letGoIfWorth(item->Parent, frames_.back().items);
-  }
+  // The item is none when the list holds no node for it (the pass skips items without "]:"),
+  // but what was gathered to read it is let go all the same.
+  void itemDone(Node*) override { letGoIfWorth(frames_.back().list, frames_.back().items); }
   // Nothing was written: there is nothing to take back and read again.
   bool listTurnedLoose(Node*) override { return false; }
   void listClosed(Node*) override {}
@@ -41,8 +43,9 @@ class Collector : public BlockSink {
  private:
   struct Frame {
     Node* container;
-    Tree::Mark blocks;  // before its first block
-    Tree::Mark items;   // before the first item of its list being read
+    Tree::Mark blocks;     // before its first block
+    Tree::Mark items;      // before the first item of its list being read
+    Node* list = nullptr;  // that list
   };
 
   void enter(Node* container) {
