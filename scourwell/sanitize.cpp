@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <utility>
 
 #include "bytewise/ascii.h"
@@ -19,25 +21,43 @@ namespace scourwell {
 using htmltok::Token;
 using htmltok::TokenType;
 
+void attrList::clear(std::span<const htmltok::Attribute> source) {
+  // An entry counts the tag's attributes, the few added and its extras in 32 bits; a tag of
+  // more attributes needs gigabytes of records in the tokenizer before it comes here.
+  if (source.size() > (std::numeric_limits<std::uint32_t>::max() >> 2)) throw std::bad_alloc();
+  source_ = source;
+  items_.clear();
+  addedUsed_ = 0;
+  valuesUsed_ = 0;
+  suffixesUsed_ = 0;
+}
+
 void attrList::add(std::string_view key, std::string_view val) {
-  htmltok::Attribute& a = added_.next(addedUsed_);
-  a = {key, val};
-  items_.push_back({&a, nullptr, nullptr});
+  const std::size_t at = source_.size() + addedUsed_;
+  added_.next(addedUsed_) = {key, val};
+  items_.push_back({static_cast<std::uint32_t>(at), kNone});
 }
 
 std::string& attrList::newValue(std::size_t i) {
   std::string& value = values_.next(valuesUsed_);
-  items_[i].value = &value;
+  items_[i].extra = static_cast<std::uint32_t>(valuesUsed_ << 1);
   return value;
 }
 
 void attrList::appendWord(std::size_t i, std::string_view word) {
+  entry& e = items_[i];
+  if (e.extra != kNone && (e.extra & kSuffix) == 0) {
+    std::string& value = *values_.items[(e.extra >> 1) - 1];
+    value += ' ';
+    value += word;
+    return;
+  }
   const std::string_view before = (*this)[i].Suffix;
   for (std::size_t k = 0; k < suffixesUsed_; ++k) {
     const std::string& s = *suffixes_.items[k];
     if (s.size() == before.size() + 1 + word.size() && s.starts_with(before) && s.ends_with(word) &&
         s[before.size()] == ' ') {
-      items_[i].suffix = &s;
+      e.extra = static_cast<std::uint32_t>(((k + 1) << 1) | kSuffix);
       return;
     }
   }
@@ -45,7 +65,7 @@ void attrList::appendWord(std::size_t i, std::string_view word) {
   s.assign(before);
   s += ' ';
   s += word;
-  items_[i].suffix = &s;
+  e.extra = static_cast<std::uint32_t>((suffixesUsed_ << 1) | kSuffix);
 }
 
 // ---- Attributes ----

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -23,10 +24,10 @@
 namespace scourwell {
 
 // Attributes that survive filtering: each one the tag's own attribute, by its place in the tag,
-// or one added, with its value as written or one the list keeps (a URL in normal form), and
+// or one added, with its value as written or one the list keeps (a URL in normal form), or with
 // words appended to it (a rel given nofollow). A tag may hold millions of attributes, each a
-// few bytes of the input, so an entry copies nothing; what the list keeps reuses its strings'
-// storage from one tag to the next.
+// few bytes of the input, so an entry is eight bytes and copies nothing; what the list keeps
+// reuses its strings' storage from one tag to the next.
 class attrList {
  public:
   struct attr {
@@ -36,14 +37,9 @@ class attrList {
   };
 
   // Starts the list of a tag whose attributes are `source`, which must stay as they are while
-  // the list is read.
-  void clear(std::span<const htmltok::Attribute> source = {}) {
-    source_ = source;
-    items_.clear();
-    addedUsed_ = 0;
-    valuesUsed_ = 0;
-    suffixesUsed_ = 0;
-  }
+  // the list is read. Throws std::bad_alloc for a tag of more attributes than an entry counts,
+  // which only an input of many gigabytes could hold.
+  void clear(std::span<const htmltok::Attribute> source = {});
   // Room for `n` attributes, so that a tag of very many grows the list once.
   void reserve(std::size_t n) {
     if (n > items_.capacity()) items_.reserve(n);
@@ -51,16 +47,22 @@ class attrList {
   bool empty() const { return items_.empty(); }
   std::size_t size() const { return items_.size(); }
   attr operator[](std::size_t i) const {
-    const entry& e = items_[i];
-    return {e.attr->Key, e.value != nullptr ? std::string_view(*e.value) : e.attr->Val,
-            e.suffix != nullptr ? std::string_view(*e.suffix) : std::string_view()};
+    const entry e = items_[i];
+    const htmltok::Attribute& a =
+        e.attr < source_.size() ? source_[e.attr] : *added_.items[e.attr - source_.size()];
+    if (e.extra == kNone) return {a.Key, a.Val, {}};
+    const std::string& s = e.extra & kSuffix ? *suffixes_.items[(e.extra >> 1) - 1]
+                                             : *values_.items[(e.extra >> 1) - 1];
+    if (e.extra & kSuffix) return {a.Key, a.Val, s};
+    return {a.Key, s, {}};
   }
 
   // Keeps the tag's attribute `i` as written.
-  void keep(std::size_t i) { items_.push_back({&source_[i], nullptr, nullptr}); }
+  void keep(std::size_t i) { items_.push_back({static_cast<std::uint32_t>(i), kNone}); }
   // Adds an attribute the tag does not hold; the bytes viewed must outlive the list's use.
   void add(std::string_view key, std::string_view val);
-  // A new value for attribute `i`, which the list keeps until it is cleared.
+  // A new value for attribute `i`, which the list keeps until it is cleared. The attribute must
+  // not have been given words.
   std::string& newValue(std::size_t i);
   // Writes " " and `word` after the value of attribute `i` (and after the words given it
   // before). The attributes of a tag take few different suffixes, each kept once.
@@ -72,10 +74,15 @@ class attrList {
   }
 
  private:
+  // An entry's extra: kNone, or the place (from 1) of its value in values_ or, with kSuffix set,
+  // of its suffix in suffixes_, shifted left by one. Values replace a URL or a target and
+  // suffixes follow a rel, so no attribute needs both; words given an attribute of a new value
+  // are appended to that value, which is written the same.
+  static constexpr std::uint32_t kNone = 0;
+  static constexpr std::uint32_t kSuffix = 1;
   struct entry {
-    const htmltok::Attribute* attr;  // the tag's, or one of added_
-    const std::string* value;        // one of values_, or nullptr: as written
-    const std::string* suffix;       // one of suffixes_, or nullptr: none
+    std::uint32_t attr;   // the tag's attribute by its place, or added_'s after source_.size()
+    std::uint32_t extra;  // see kNone
   };
   // Strings and records the list hands out, each on its own so that it stays where it is as more
   // are made; the first `used` of them belong to the current tag, the rest wait to be reused.
