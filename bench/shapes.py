@@ -2,8 +2,8 @@
 """Writes the crafted inputs that bench/run measures peak memory and time on: each a small unit
 of Markdown repeated to a fixed size (10 MB, or 50 MB where the unit makes little per byte),
 cut after the last whole unit. They are the shapes that make the most memory per input byte:
-many small blocks, one long paragraph of many small constructs, deep list nesting; and each
-of them with one reference definition appended.
+many small blocks, one long paragraph of many small constructs, deep list nesting, one raw HTML
+tag of millions of attributes; and each of them with one reference definition appended.
 
 Usage: shapes.py OUTDIR [--scale F] [NAME...]   (all shapes when no name is given)
        shapes.py --list                          (name, size and description of each)
@@ -29,7 +29,15 @@ SHAPES = [
     ("emphasis", b"*a* ", 10 * MB, "`*a* ` in one paragraph"),
     ("links", b"[a](b) ", 10 * MB, "`[a](b) ` links in one paragraph"),
     ("words", WORDS, 50 * MB, "one line of words"),
+    ("short-tags", b'<a href="/x" rel=a> ', 10 * MB, "`<a href=\"/x\" rel=a> ` in one paragraph"),
+    ("area-rels", b"rel=a ", 50 * MB, "one `area` tag with an href and `rel=a ` attributes"),
+    ("a-titles", b"title=a ", 50 * MB, "one `a` tag of `title=a ` attributes"),
+    ("dropped-rels", b"rel=a ", 50 * MB, "one `div` tag (dropped) of `rel=a ` attributes"),
 ]
+# The shapes that are one raw HTML tag of very many attributes: its start, before the units, and
+# the ">" that ends it (the tokenizer holds a record for every attribute of the tag, the
+# sanitiser an entry for every one it keeps).
+TAG_STARTS = {"area-rels": b'<area href="/x" ', "a-titles": b"<a ", "dropped-rels": b"<div "}
 
 # Each shape again with one reference definition appended: a document that may hold one is read
 # twice (the definitions first), and the second reading must stay as lean as the first.
@@ -38,11 +46,14 @@ SHAPES += [(name + "-defined", unit, size, what + ", one definition appended")
            for name, unit, size, what in SHAPES]
 
 
-def content(unit, size):
-    """The unit repeated to at most `size` bytes, ending in one line feed."""
-    count = (size - 1) // len(unit)
-    data = unit * count
-    return data if data.endswith(b"\n") else data.rstrip(b" ") + b"\n"
+def content(unit, size, start=b""):
+    """The unit repeated to at most `size` bytes, ending in one line feed; after `start` and
+    closed by ">" when a tag start is given."""
+    end = b">" if start else b""
+    count = (size - 1 - len(start) - len(end)) // len(unit)
+    data = start + unit * count
+    return data + end + b"\n" if start else (
+        data if data.endswith(b"\n") else data.rstrip(b" ") + b"\n")
 
 
 def main():
@@ -63,7 +74,8 @@ def main():
         if not args.names or name in args.names:
             tail = DEFINITION if name.endswith("-defined") else b""
             with open(os.path.join(args.outdir, name + ".md"), "wb") as f:
-                f.write(content(unit, int(size * args.scale)) + tail)
+                start = TAG_STARTS.get(name.removesuffix("-defined"), b"")
+                f.write(content(unit, int(size * args.scale), start) + tail)
 
 
 if __name__ == "__main__":
