@@ -5,6 +5,7 @@
 // Names and values that need no rewriting are views of the input; the others are rewritten
 // into the tag's arena. End tags are read the same way so that they end in the same place, but
 // their attributes are neither rewritten nor kept.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -127,8 +128,28 @@ std::size_t Tokenizer::attribute(std::size_t i, bool keep) {
   if (((first | scanned.seen) & kRewrite) != 0 && detail::Rewrite(key, Rule::Name, field_)) {
     key = fields_.Store(field_);
   }
+  // A tag of very many attributes would grow the records by doubling, each time holding the
+  // old ones and their copy at once: twice the records it ends with. Once it holds a few
+  // thousand, the rest of the tag is read ahead to make room for all of them in one step.
+  if (token_.Attr.size() == kCountAheadFrom) {
+    token_.Attr.reserve(kCountAheadFrom + 1 + attributesAhead(i));
+  }
   token_.Attr.push_back({key, val});
   return i;
+}
+
+std::size_t Tokenizer::attributesAhead(std::size_t i) {
+  const std::size_t n = input_.size();
+  std::size_t count = 0;
+  // The loop of fullTag, keeping nothing.
+  while (i < n && input_[i] != '>') {
+    while (i < n && (IsHtmlSpace(input_[i]) || input_[i] == '/'))
+      ++i;
+    if (i == n || input_[i] == '>') break;
+    i = attribute(i, false);
+    ++count;
+  }
+  return count;
 }
 
 // The value after "=" from `i`: quoted, unquoted, or missing when ">" comes first. Gives the

@@ -92,7 +92,7 @@ bool isLinkElement(std::string_view element) {
 
 bool hasHref(const attrList& attrs) {
   for (std::size_t i = 0; i < attrs.size(); ++i) {
-    if (attrs[i].Key == "href") return true;
+    if (attrs.key(i) == "href") return true;
   }
   return false;
 }
@@ -101,9 +101,8 @@ bool hasHref(const attrList& attrs) {
 // counts, not only the first that a browser follows, so that a duplicate cannot hide one.
 bool hrefHasHost(const attrList& attrs) {
   for (std::size_t i = 0; i < attrs.size(); ++i) {
-    const attrList::attr a = attrs[i];
-    if (a.Key != "href") continue;
-    const std::optional<urlref::URL> u = urlref::Parse(a.Val);
+    if (attrs.key(i) != "href") continue;
+    const std::optional<urlref::URL> u = urlref::Parse(attrs[i].Val);
     if (u && !u->Host.empty()) return true;
   }
   return false;
@@ -114,9 +113,9 @@ bool hrefHasHost(const attrList& attrs) {
 void addToRel(attrList& attrs, std::string_view word) {
   bool relFound = false;
   for (std::size_t i = 0; i < attrs.size(); ++i) {
-    const attrList::attr a = attrs[i];
-    if (a.Key != "rel") continue;
+    if (attrs.key(i) != "rel") continue;
     relFound = true;
+    const attrList::attr a = attrs[i];
     // The words have no space: none is found across the value and its suffix.
     if (a.Val.find(word) == std::string::npos && a.Suffix.find(word) == std::string::npos) {
       attrs.appendWord(i, word);
@@ -129,7 +128,7 @@ void addToRel(attrList& attrs, std::string_view word) {
 void setTargetBlank(attrList& attrs) {
   bool targetFound = false;
   for (std::size_t i = 0; i < attrs.size(); ++i) {
-    if (attrs[i].Key != "target") continue;
+    if (attrs.key(i) != "target") continue;
     targetFound = true;
     attrs.newValue(i) = "_blank";
   }

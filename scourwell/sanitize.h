@@ -46,10 +46,10 @@ class attrList {
   }
   bool empty() const { return items_.empty(); }
   std::size_t size() const { return items_.size(); }
+  std::string_view key(std::size_t i) const { return source(items_[i]).Key; }
   attr operator[](std::size_t i) const {
     const entry e = items_[i];
-    const htmltok::Attribute& a =
-        e.attr < source_.size() ? source_[e.attr] : *added_.items[e.attr - source_.size()];
+    const htmltok::Attribute& a = source(e);
     if (e.extra == kNone) return {a.Key, a.Val, {}};
     const std::string& s = e.extra & kSuffix ? *suffixes_.items[(e.extra >> 1) - 1]
                                              : *values_.items[(e.extra >> 1) - 1];
@@ -84,6 +84,9 @@ class attrList {
     std::uint32_t attr;   // the tag's attribute by its place, or added_'s after source_.size()
     std::uint32_t extra;  // see kNone
   };
+  const htmltok::Attribute& source(entry e) const {
+    return e.attr < source_.size() ? source_[e.attr] : *added_.items[e.attr - source_.size()];
+  }
   // Strings and records the list hands out, each on its own so that it stays where it is as more
   // are made; the first `used` of them belong to the current tag, the rest wait to be reused.
   template <class T>

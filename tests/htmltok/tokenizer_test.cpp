@@ -253,6 +253,30 @@ TEST(Tokenizer, ManyRewrittenAttributesStayValid) {
   }
 }
 
+// A tag of very many attributes holds room for about as many records as it has, not for twice
+// as many, whatever forms its attributes take ("/" between them, ">" inside a quoted value).
+TEST(Tokenizer, ManyAttributesTakeRoomForThemselves) {
+  const std::string forms[] = {" a", " b=1", " c='>'", " / d=\"x>y\"", " E&amp;=v"};
+  std::string input = "<x";
+  const std::size_t count = 40000;
+  for (std::size_t i = 0; i < count; ++i)
+    input += forms[i % 5];
+  input += "><y z>";
+  Tokenizer tz(input);
+  const Token& t = tz.Next();
+  ASSERT_EQ(t.Type, TokenType::StartTag);
+  ASSERT_EQ(t.Attr.size(), count);
+  EXPECT_EQ(t.Attr.capacity(), count);
+  EXPECT_EQ(t.Attr[2].Val, ">");
+  EXPECT_EQ(t.Attr[count - 2].Key, "d");
+  EXPECT_EQ(t.Attr[count - 2].Val, "x>y");
+  EXPECT_EQ(t.Attr[count - 1].Key, "e&amp;");
+  const Token& next = tz.Next();
+  ASSERT_EQ(next.Type, TokenType::StartTag);
+  EXPECT_EQ(next.Data, "y");
+  EXPECT_EQ(next.Attr.size(), 1u);
+}
+
 // Inputs that are slow for a tokenizer that rescans or recurses. Each is a few megabytes; a
 // quadratic pass over any of them would take hours, a linear one well under the bound.
 TEST(Tokenizer, PathologicalInputsRunInLinearTime) {
