@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <limits>
-#include <new>
 #include <utility>
 
 #include "bytewise/ascii.h"
@@ -21,17 +19,6 @@ namespace scourwell {
 using htmltok::Token;
 using htmltok::TokenType;
 
-void attrList::clear(std::span<const htmltok::Attribute> source) {
-  // An entry counts the tag's attributes, the few added and its extras in 32 bits; a tag of
-  // more attributes needs gigabytes of records in the tokenizer before it comes here.
-  if (source.size() > (std::numeric_limits<std::uint32_t>::max() >> 2)) throw std::bad_alloc();
-  source_ = source;
-  items_.clear();
-  addedUsed_ = 0;
-  valuesUsed_ = 0;
-  suffixesUsed_ = 0;
-}
-
 void attrList::add(std::string_view key, std::string_view val) {
   const std::size_t at = source_.size() + addedUsed_;
   added_.next(addedUsed_) = {key, val};
@@ -40,14 +27,14 @@ void attrList::add(std::string_view key, std::string_view val) {
 
 std::string& attrList::newValue(std::size_t i) {
   std::string& value = values_.next(valuesUsed_);
-  items_[i].extra = static_cast<std::uint32_t>(valuesUsed_ << 1);
+  items_[i].extra = static_cast<std::uint32_t>(((valuesUsed_ - 1) << 2) | kValue);
   return value;
 }
 
 void attrList::appendWord(std::size_t i, std::string_view word) {
   entry& e = items_[i];
-  if (e.extra != kNone && (e.extra & kSuffix) == 0) {
-    std::string& value = *values_.items[(e.extra >> 1) - 1];
+  if ((e.extra & kKind) == kValue) {
+    std::string& value = *values_.items[e.extra >> 2];
     value += ' ';
     value += word;
     return;
@@ -57,7 +44,7 @@ void attrList::appendWord(std::size_t i, std::string_view word) {
     const std::string& s = *suffixes_.items[k];
     if (s.size() == before.size() + 1 + word.size() && s.starts_with(before) && s.ends_with(word) &&
         s[before.size()] == ' ') {
-      e.extra = static_cast<std::uint32_t>(((k + 1) << 1) | kSuffix);
+      e.extra = static_cast<std::uint32_t>((k << 2) | kSuffix);
       return;
     }
   }
@@ -65,7 +52,7 @@ void attrList::appendWord(std::size_t i, std::string_view word) {
   s.assign(before);
   s += ' ';
   s += word;
-  e.extra = static_cast<std::uint32_t>((suffixesUsed_ << 1) | kSuffix);
+  e.extra = static_cast<std::uint32_t>(((suffixesUsed_ - 1) << 2) | kSuffix);
 }
 
 // ---- Attributes ----

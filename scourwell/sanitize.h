@@ -10,7 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,7 +41,16 @@ class attrList {
   // Starts the list of a tag whose attributes are `source`, which must stay as they are while
   // the list is read. Throws std::bad_alloc for a tag of more attributes than an entry counts,
   // which only an input of many gigabytes could hold.
-  void clear(std::span<const htmltok::Attribute> source = {});
+  void clear(std::span<const htmltok::Attribute> source = {}) {
+    // An entry counts the tag's attributes, the few added and its extras in 32 bits; a tag of
+    // more attributes needs gigabytes of records in the tokenizer before it comes here.
+    if (source.size() > kMostAttributes) throw std::bad_alloc();
+    source_ = source;
+    items_.clear();
+    addedUsed_ = 0;
+    valuesUsed_ = 0;
+    suffixesUsed_ = 0;
+  }
   // Room for `n` attributes, so that a tag of very many grows the list once.
   void reserve(std::size_t n) {
     if (n > items_.capacity()) items_.reserve(n);
@@ -50,11 +61,14 @@ class attrList {
   attr operator[](std::size_t i) const {
     const entry e = items_[i];
     const htmltok::Attribute& a = source(e);
-    if (e.extra == kNone) return {a.Key, a.Val, {}};
-    const std::string& s = e.extra & kSuffix ? *suffixes_.items[(e.extra >> 1) - 1]
-                                             : *values_.items[(e.extra >> 1) - 1];
-    if (e.extra & kSuffix) return {a.Key, a.Val, s};
-    return {a.Key, s, {}};
+    switch (e.extra & kKind) {
+      case kValue:
+        return {a.Key, *values_.items[e.extra >> 2], {}};
+      case kSuffix:
+        return {a.Key, a.Val, *suffixes_.items[e.extra >> 2]};
+      default:
+        return {a.Key, a.Val, {}};
+    }
   }
 
   // Keeps the tag's attribute `i` as written.
@@ -74,12 +88,15 @@ class attrList {
   }
 
  private:
-  // An entry's extra: kNone, or the place (from 1) of its value in values_ or, with kSuffix set,
-  // of its suffix in suffixes_, shifted left by one. Values replace a URL or a target and
-  // suffixes follow a rel, so no attribute needs both; words given an attribute of a new value
-  // are appended to that value, which is written the same.
+  // An entry's extra: kNone, or the place of its value in values_ (kValue) or of its suffix in
+  // suffixes_ (kSuffix), shifted left by two. Values replace a URL or a target and suffixes
+  // follow a rel, so no attribute needs both; words given an attribute of a new value are
+  // appended to that value, which is written the same.
+  static constexpr std::size_t kMostAttributes = std::numeric_limits<std::uint32_t>::max() >> 3;
   static constexpr std::uint32_t kNone = 0;
-  static constexpr std::uint32_t kSuffix = 1;
+  static constexpr std::uint32_t kValue = 1;
+  static constexpr std::uint32_t kSuffix = 2;
+  static constexpr std::uint32_t kKind = 3;
   struct entry {
     std::uint32_t attr;   // the tag's attribute by its place, or added_'s after source_.size()
     std::uint32_t extra;  // see kNone
