@@ -221,6 +221,42 @@ def targets_table(timing, memory, manifest, shapes):
     return out
 
 
+def instruction_counts(path):
+    """The counts bench/instructions recorded, by program and input: input bytes, instructions
+    and whether the run succeeded."""
+    counts = {}
+    with open(path) as f:
+        for line in f:
+            name, doc, size, total, status = line.split()
+            counts[name, doc] = {"bytes": int(size), "instructions": int(total),
+                                 "ok": status == "ok"}
+    return counts
+
+
+def instructions_table(counts):
+    """Instructions of the whole pagewright process on each document and shape, over its size;
+    keywarden's on the envelope."""
+    def row(what, name, doc):
+        c = counts[name, doc]
+        if not c["ok"]:
+            return "| %s | %d | failed | |" % (what, c["bytes"])
+        return "| %s | %d | {:,} | %.1f |".format(c["instructions"]) % (
+            what, c["bytes"], c["instructions"] / c["bytes"])
+    out = ["| input | bytes | pagewright instructions | per input byte |",
+           "|---|---:|---:|---:|"]
+    out += [row(doc, "pagewright", doc) for doc in DOCS + WRITTEN]
+    shapes = [(shape, what) for shape, _, _, what in crafted.SHAPES
+              if ("pagewright", shape) in counts]
+    if shapes:
+        out += ["", "Crafted shapes, at a tenth of the size of the peak memory table's:", "",
+                "| shape | bytes | pagewright instructions | per input byte |",
+                "|---|---:|---:|---:|"]
+        out += [row(what, "pagewright", shape) for shape, what in shapes]
+    out += ["", "| input | bytes | keywarden instructions | per input byte |",
+            "|---|---:|---:|---:|", row("envelope", "keywarden", "envelope")]
+    return out
+
+
 def shapes_table(shapes):
     """Peak resident set over input size and time of each program on each crafted shape."""
     names = [p for p in ["pagewright", "cmark", "md4c"] if any(k[0] == p for k in shapes)]
@@ -309,6 +345,11 @@ def main():
               "means, less the launcher's)", ""] + cpu_table(timing)
     lines += ["", "### Whole process: throughput, MB/s of input", ""]
     lines += throughput_table(timing, manifest)
+    counts = os.path.join(results, "instructions.txt")
+    if os.path.exists(counts):
+        lines += ["", "### Instructions per request (callgrind)", "",
+                  "Instructions of the whole process, one run each; the load does not move "
+                  "them.", ""] + instructions_table(instruction_counts(counts))
     lines += ["", "### Peak memory: maximum resident set, MB (largest of 3 runs)",
               ""] + memory_table(memory, manifest)
     lines += shape_lines
