@@ -128,14 +128,23 @@ std::size_t Tokenizer::attribute(std::size_t i, bool keep) {
   if (((first | scanned.seen) & kRewrite) != 0 && detail::Rewrite(key, Rule::Name, field_)) {
     key = fields_.Store(field_);
   }
-  // A tag of very many attributes would grow the records by doubling, each time holding the
-  // old ones and their copy at once: twice the records it ends with. Once it holds a few
-  // thousand, the rest of the tag is read ahead to make room for all of them in one step.
-  if (token_.Attr.size() == kCountAheadFrom) {
-    token_.Attr.reserve(kCountAheadFrom + 1 + attributesAhead(i));
-  }
+  if (token_.Attr.size() == token_.Attr.capacity()) [[unlikely]]
+    growAttributes(i);
   token_.Attr.push_back({key, val});
   return i;
+}
+
+void Tokenizer::growAttributes(std::size_t i) {
+  const std::size_t held = token_.Attr.size();
+  // Doubling would hold the old records and their copy at once, twice what a tag of very many
+  // attributes ends with; once a tag holds a few thousand, the rest of it is read ahead to make
+  // room for all of them in one step (an eighth more at least, so that reading ahead could
+  // never be repeated often enough to cost more than linear time).
+  if (held < kCountAheadFrom) {
+    token_.Attr.reserve(std::max<std::size_t>(2 * held, 1));
+  } else {
+    token_.Attr.reserve(held + std::max(1 + attributesAhead(i), held / 8));
+  }
 }
 
 std::size_t Tokenizer::attributesAhead(std::size_t i) {

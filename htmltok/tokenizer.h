@@ -133,10 +133,12 @@ class Tokenizer {
   // read, or the input's size when the input ends in the tag.
   std::size_t attribute(std::size_t i, bool keep);
   std::size_t attributeValue(std::size_t i, std::string_view& val, bool keep);
+  // Room for more attribute records, the one read up to `i` among them.
+  [[gnu::noinline]] void growAttributes(std::size_t i);
   // How many attributes the tag holds from offset `i` on, read without keeping them: those up to
   // its ">", or up to the end of the input that cuts it off.
   std::size_t attributesAhead(std::size_t i);
-  // A tag's attributes are counted ahead when it holds this many.
+  // A tag's attributes are counted ahead when it holds this many and needs room for more.
   static constexpr std::size_t kCountAheadFrom = 4096;
 
   std::string_view input_;
