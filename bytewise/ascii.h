@@ -13,6 +13,8 @@
 //   IsJsonSpace      space, tab, line feed, carriage return: JSON's insignificant white space.
 #pragma once
 
+#include <string_view>
+
 namespace bytewise {
 
 constexpr bool IsDigit(char c) {
@@ -75,6 +77,15 @@ constexpr bool IsHtmlSpace(char c) {
 }
 constexpr bool IsJsonSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// `s` without the spaces and tabs at its two ends.
+constexpr std::string_view TrimSpacesAndTabs(std::string_view s) {
+  while (!s.empty() && IsSpaceOrTab(s.front()))
+    s.remove_prefix(1);
+  while (!s.empty() && IsSpaceOrTab(s.back()))
+    s.remove_suffix(1);
+  return s;
 }
 
 // A-Z to a-z; every other byte as it is.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "bytewise/ascii.h"
 #include "pagewright/logline.h"
 
 namespace pagewright {
@@ -38,14 +39,6 @@ constexpr std::array<Feature, 16> kFeatures = {{
     {"definition-lists", ExtDefinitionLists},
 }};
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-    s.remove_suffix(1);
-  return s;
-}
-
 std::optional<Extensions> featureBits(std::string_view word) {
   if (word == "default") return kDefaultExtensions;
   for (const Feature& f : kFeatures) {
@@ -71,10 +64,10 @@ bool loggable(std::string_view word) {
 
 std::optional<Extensions> ParseSyntax(std::string_view value, std::string_view& unknown) {
   Extensions set = 0;
-  if (trimmed(value).empty()) return set;
+  if (bytewise::TrimSpacesAndTabs(value).empty()) return set;
   for (;;) {
     const std::size_t comma = value.find(',');
-    const std::string_view word = trimmed(value.substr(0, comma));
+    const std::string_view word = bytewise::TrimSpacesAndTabs(value.substr(0, comma));
     const std::optional<Extensions> bits = featureBits(word);
     if (!bits) {
       unknown = word;

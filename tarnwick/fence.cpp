@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "bytewise/ascii.h"
 #include "tarnwick/block.h"
 
 namespace tarnwick {
@@ -51,11 +52,7 @@ bool openingFence(std::string_view data, Fence& f) {
   std::string_view info = data.substr(i + run, eol - i - run);
   // A backtick in the info string would make "``` x `" an inline code span.
   if (mark == '`' && info.find('`') != std::string_view::npos) return false;
-  while (!info.empty() && (info.front() == ' ' || info.front() == '\t'))
-    info.remove_prefix(1);
-  while (!info.empty() && (info.back() == ' ' || info.back() == '\t'))
-    info.remove_suffix(1);
-  f = {mark, run, i, eol < data.size() ? eol + 1 : eol, info};
+  f = {mark, run, i, eol < data.size() ? eol + 1 : eol, bytewise::TrimSpacesAndTabs(info)};
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bytewise/ascii.h"
 #include "tarnwick/block.h"
 #include "tarnwick/fence.h"
 
@@ -29,18 +30,10 @@ std::string_view firstLine(std::string_view data) {
   return data.substr(0, skipUntilChar(data, 0, '\n'));
 }
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-    s.remove_suffix(1);
-  return s;
-}
-
 // Calls `cell` with each cell of the row `line` (no line feed), untrimmed, and returns how many.
 template <typename Cell>
 std::size_t splitRow(std::string_view line, Cell&& cell) {
-  line = trimmed(line);
+  line = bytewise::TrimSpacesAndTabs(line);
   if (!line.empty() && line.front() == '|') line.remove_prefix(1);
   std::size_t count = 0;
   std::size_t start = 0;
@@ -63,7 +56,7 @@ std::size_t splitRow(std::string_view line, Cell&& cell) {
 
 // The alignment a delimiter cell gives, or false when `cell` is not one.
 bool delimiterCell(std::string_view cell, CellAlign& align) {
-  cell = trimmed(cell);
+  cell = bytewise::TrimSpacesAndTabs(cell);
   const bool left = !cell.empty() && cell.front() == ':';
   const bool right = cell.size() > 1 && cell.back() == ':';
   std::string_view dashes = cell.substr(left ? 1 : 0);
@@ -113,7 +106,7 @@ bool endsTable(Markdown& p, std::string_view data) {
 
 // The cell's text for the inline phase, with "\|" made "|".
 std::string_view cellText(Markdown& p, std::string_view cell) {
-  cell = trimmed(cell);
+  cell = bytewise::TrimSpacesAndTabs(cell);
   if (cell.find("\\|") == std::string_view::npos) return cell;
   std::string& buf = p.tree.NewBuffer();
   for (std::size_t i = 0; i < cell.size(); ++i) {
