@@ -10,6 +10,7 @@
 #include "fuzz/target.h"
 #include "pagewright/page.h"
 #include "scourwell/policies.h"
+#include "tarnwick/document.h"
 #include "tarnwick/html.h"
 #include "tarnwick/parser.h"
 
@@ -50,14 +51,9 @@ Choice choose(std::string_view header) {
 
 std::string renderWholeTree(std::string_view md, const Choice& c) {
   auto r = tarnwick::NewHTMLRenderer(c.params);
-  std::unique_ptr<tarnwick::Markdown> p =
-      tarnwick::New({tarnwick::WithExtensions(c.extensions), tarnwick::WithRenderer(r)});
-  tarnwick::Node* ast = p->Parse(md);
-  std::string out;
-  r->RenderHeader(out, ast);
-  ast->Walk([&](tarnwick::Node* n, bool entering) { return r->RenderNode(out, n, entering); });
-  r->RenderFooter(out, ast);
-  return out;
+  return tarnwick::Render(tarnwick::Parse(std::string(md), {tarnwick::WithExtensions(c.extensions),
+                                                            tarnwick::WithRenderer(r)}),
+                          *r);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fuzz/target.h"
+#include "tarnwick/document.h"
 #include "tarnwick/html.h"
 #include "tarnwick/parser.h"
 #include "tests/tarnwick/scan_probe.h"
@@ -14,14 +15,9 @@ namespace {
 
 std::string renderWholeTree(std::string_view md) {
   auto r = tarnwick::NewHTMLRenderer({});
-  std::unique_ptr<tarnwick::Markdown> p =
-      tarnwick::New({tarnwick::WithNoExtensions(), tarnwick::WithRenderer(r)});
-  tarnwick::Node* ast = p->Parse(md);
-  std::string out;
-  r->RenderHeader(out, ast);
-  ast->Walk([&](tarnwick::Node* n, bool entering) { return r->RenderNode(out, n, entering); });
-  r->RenderFooter(out, ast);
-  return out;
+  return tarnwick::Render(
+      tarnwick::Parse(std::string(md), {tarnwick::WithNoExtensions(), tarnwick::WithRenderer(r)}),
+      *r);
 }
 
 // The plain scans cost the square of the length; beyond this the probe would slow every run.

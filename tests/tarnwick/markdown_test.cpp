@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tarnwick/document.h"
 #include "tarnwick/html.h"
 #include "tarnwick/parser.h"
 
@@ -119,13 +120,8 @@ std::string renderWholeTree(std::string_view md, HTMLFlags flags, Extensions ext
   HTMLRendererParameters params;
   params.Flags = flags;
   auto r = NewHTMLRenderer(params);
-  std::unique_ptr<Markdown> p = New({WithNoExtensions(), WithRenderer(r), WithExtensions(ext)});
-  Node* ast = p->Parse(md);
-  std::string out;
-  r->RenderHeader(out, ast);
-  ast->Walk([&](Node* n, bool entering) { return r->RenderNode(out, n, entering); });
-  r->RenderFooter(out, ast);
-  return out;
+  return Render(Parse(std::string(md), {WithNoExtensions(), WithRenderer(r), WithExtensions(ext)}),
+                *r);
 }
 
 std::string runWithFlags(std::string_view md, HTMLFlags flags) {
