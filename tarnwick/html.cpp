@@ -251,36 +251,26 @@ void HTMLRenderer::renderParagraph(std::string& w, Node* node, bool entering) {
 }
 
 std::string_view HTMLRenderer::ensureUniqueHeadingID(std::string_view id) {
-  auto [it, fresh] = headingIDs.try_emplace(std::string(id), 0);
-  if (fresh) return logHeadingID(it->first, nullptr, 0);
-  // Each base remembers the last suffix it took, so a thousand headings of the same text try
-  // each candidate once rather than counting up from 1 every time.
-  // References to the elements survive the rehashing that adding may do; iterators do not.
-  const std::string& base = it->first;
-  int& n = it->second;
-  const int before = n;
-  for (;;) {
-    ++n;
-    std::string candidate = base + "-" + std::to_string(n);
-    if (auto [c, added] = headingIDs.try_emplace(std::move(candidate), 0); added) {
-      return logHeadingID(c->first, &n, before);
-    }
-  }
+  HeadingIDRegistry::Undo undo;
+  const std::string_view taken = headingIDs.take(id, undo);
+  logHeadingID(undo);
+  return taken;
 }
 
 // The ids share the footnote references' log, so that one mark covers both: an entry below 0
-// stands for the undo record -1 - entry.
-std::string_view HTMLRenderer::logHeadingID(const std::string& added, int* counter, int before) {
+// stands for the undo record -1 - entry. Without a mark, nothing will be given back.
+void HTMLRenderer::logHeadingID(const HeadingIDRegistry::Undo& undo) {
+  if (!refsMarked) {
+    ++footnoteRefsKept;
+    return;
+  }
   footnoteRefLog.push_back(-1 - static_cast<int>(headingIDUndo.size()));
-  headingIDUndo.push_back({&added, counter, before});
-  return added;
+  headingIDUndo.push_back(undo);
 }
 
 void HTMLRenderer::forgetHeadingID() {
-  const HeadingIDUndo undo = headingIDUndo.back();
+  headingIDs.giveBack(headingIDUndo.back());
   headingIDUndo.pop_back();
-  if (undo.counter != nullptr) *undo.counter = undo.before;
-  headingIDs.erase(*undo.added);  // last: `added` is the key erased
 }
 
 std::string_view HTMLRenderer::headingIDAttr(const Node* heading) {

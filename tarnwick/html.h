@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tarnwick/heading_id_registry.h"
 #include "tarnwick/markdown.h"
 
 namespace tarnwick {
@@ -101,7 +102,10 @@ class HTMLRenderer : public Renderer, public HTMLRendererParameters {
   // writes a list read as tight until an item shows it is loose: a mark of the footnote
   // references (and heading ids) written so far; forgetting those written after a mark, which
   // are written again; and keeping all written so far, once nothing of them will be cut back.
-  std::size_t FootnoteRefsMark() const { return footnoteRefsKept + footnoteRefLog.size(); }
+  std::size_t FootnoteRefsMark() {
+    refsMarked = true;
+    return footnoteRefsKept + footnoteRefLog.size();
+  }
   void ForgetFootnoteRefsAfter(std::size_t mark);
   void KeepFootnoteRefs();
 
@@ -131,7 +135,7 @@ class HTMLRenderer : public Renderer, public HTMLRendererParameters {
   [[gnu::noinline]] std::string_view headingIDAttr(const Node* heading);
   // `id`, or `id` with the first "-N" suffix no heading of this document has taken yet.
   std::string_view ensureUniqueHeadingID(std::string_view id);
-  std::string_view logHeadingID(const std::string& added, int* counter, int before);
+  void logHeadingID(const HeadingIDRegistry::Undo& undo);
   void forgetHeadingID();
   void renderLink(std::string& w, Node* node, bool entering);
   void renderImage(std::string& w, Node* node, bool entering);
@@ -149,21 +153,18 @@ class HTMLRenderer : public Renderer, public HTMLRendererParameters {
   void writeTOC(std::string& w, Node* ast);
 
   std::int64_t lastOutputLen = 0;
-  std::unordered_map<std::string, int> headingIDs;
+  HeadingIDRegistry headingIDs;
   int specialListsOpen = 0;           // footnote and definition lists being written
   int footnoteItem = 0;               // the number of the note whose item is being written
   std::vector<int> footnoteRefsSeen;  // by note number: the references written so far
-  std::size_t footnoteRefsKept = 0;   // the references written before the last KeepFootnoteRefs
-  std::vector<int> footnoteRefLog;    // the notes of those written after it, in order
-  // What each heading id written since the last KeepFootnoteRefs added (the log holds its
-  // index): the id, and the counter of the id it was numbered after with that counter's value
-  // before, so that a heading written again gets the same id.
-  struct HeadingIDUndo {
-    const std::string* added;
-    int* counter;
-    int before;
-  };
-  std::vector<HeadingIDUndo> headingIDUndo;
+  // The references written that nothing will cut back: those before the last KeepFootnoteRefs,
+  // and those written while no mark was taken after it, which are only counted.
+  std::size_t footnoteRefsKept = 0;
+  std::vector<int> footnoteRefLog;  // the notes of those written after it, in order
+  bool refsMarked = false;          // a mark was taken since the last KeepFootnoteRefs
+  // What each heading id in the log changed (the log holds its index), so that a heading
+  // written again gets the same id.
+  std::vector<HeadingIDRegistry::Undo> headingIDUndo;
   std::string headingIDText;  // the id attribute being written, prefix and suffix included
   SPRenderer sr;
   // The last byte of the text written typographically since a paragraph, heading or item began

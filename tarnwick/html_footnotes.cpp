@@ -45,7 +45,11 @@ void HTMLRenderer::renderFootnoteRef(std::string& w, Node* node) {
   if (footnoteRefsSeen.size() <= static_cast<std::size_t>(note))
     footnoteRefsSeen.resize(static_cast<std::size_t>(note) + 1);
   const int seen = ++footnoteRefsSeen[static_cast<std::size_t>(note)];
-  footnoteRefLog.push_back(note);
+  if (refsMarked) {
+    footnoteRefLog.push_back(note);
+  } else {
+    ++footnoteRefsKept;  // nothing will cut it back
+  }
   std::string id = footnoteAnchor("fnref:", note);
   if (seen > 1) id += ":" + std::to_string(seen);
   const std::string href = "#" + footnoteAnchor("fn:", note);
@@ -81,6 +85,7 @@ void HTMLRenderer::KeepFootnoteRefs() {
   footnoteRefsKept += footnoteRefLog.size();
   footnoteRefLog.clear();
   headingIDUndo.clear();
+  refsMarked = false;
 }
 
 void HTMLRenderer::renderFootnotesList(std::string& w, Node*, bool entering) {

@@ -33,6 +33,7 @@ void HTMLRenderer::writeTOC(std::string& w, Node* ast) {
   if (headings.empty()) return;
   // The ids are taken here as the headings will take them, then given back, so that each
   // heading is written with the id its entry links to.
+  const bool marked = refsMarked;
   const std::size_t mark = FootnoteRefsMark();
   std::vector<int> levels;  // of the lists open
   std::string text;
@@ -64,6 +65,7 @@ void HTMLRenderer::writeTOC(std::string& w, Node* ast) {
   w.append("\n\n");
   out(w, "</nav>\n");
   ForgetFootnoteRefsAfter(mark);
+  refsMarked = marked;  // the log is as it was when the mark was taken
 }
 
 }  // namespace tarnwick
