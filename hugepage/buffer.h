@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "hugepage/memory.h"
@@ -63,8 +64,22 @@ class Buffer {
   void appended(std::size_t n) { size_ += n; }
   // Ends the bytes held at `end`, a place inside the room.
   void endAt(const char* end) { size_ = static_cast<std::size_t>(end - data_); }
+  // Adds `bytes` after the bytes held, growing by the rule when they do not fit.
+  void append(std::string_view bytes) {
+    const std::size_t needed = size_ + bytes.size();
+    if (needed > capacity_) reserve(std::max(needed, GrownRoom(capacity_)));
+    if (!bytes.empty()) std::memcpy(data_ + size_, bytes.data(), bytes.size());
+    size_ = needed;
+  }
   // Forgets the bytes held, keeping the room.
   void clear() { size_ = 0; }
+  // Forgets the first `n` bytes held (at most size()): the rest moves to the front. Cheap where
+  // little is left, which is how a reader that keeps only an unfinished end uses it.
+  void dropFront(std::size_t n) {
+    if (n == 0) return;
+    size_ -= n;
+    if (size_ > 0) std::memmove(data_, data_ + n, size_);
+  }
 
   // Gives back the room past the bytes held, once nothing more is written. The bytes stay where
   // they are.

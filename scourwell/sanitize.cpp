@@ -505,28 +505,26 @@ Sanitizer::Sanitizer(const Policy& p, std::size_t sizeHint, std::size_t firstRea
 
 Sanitizer::Sanitizer(const Policy& p, std::size_t sizeHint, hugepage::Memory& memory,
                      std::size_t firstRead)
-    : policy_(p), memory_(memory), sizeHint_(sizeHint), retryAt_(firstRead) {}
+    : policy_(p), memory_(memory), sizeHint_(sizeHint), held_(memory), retryAt_(firstRead) {}
 
 Sanitizer::~Sanitizer() = default;
 
 void Sanitizer::Feed(std::string_view html) {
-  if (held_.empty() && html.size() >= retryAt_) {
+  if (held_.size() == 0 && html.size() >= retryAt_) {
     // Most pieces leave only a few bytes behind: those alone are copied.
     const std::size_t used = settle(html);
-    held_.assign(html.substr(used));
+    held_.append(html.substr(used));
     retryAt_ = used == 0 ? 2 * held_.size() : 0;
     return;
   }
   // Text that cannot be read yet (an unclosed comment keeps all after it) can grow to the size
-  // of the whole HTML, but mostly what is held is the end of one piece and the next: room for
-  // twice that, grown as it is needed. Room for the whole page at once would be address space
-  // that the page asks for again, never written.
-  const std::size_t held = held_.size() + html.size();
-  if (held > held_.capacity()) held_.reserve(2 * held);
+  // of the whole HTML, but mostly what is held is the end of one piece and the next. It grows
+  // as it is needed, and from a huge page on in a mapping of its own that grows without a
+  // copy: no moment holds the long text twice.
   held_.append(html);
   if (held_.size() < retryAt_) return;
-  const std::size_t used = settle(held_);
-  held_.erase(0, used);
+  const std::size_t used = settle(held_.view());
+  held_.dropFront(used);
   retryAt_ = used == 0 ? 2 * held_.size() : 0;
 }
 
@@ -553,13 +551,13 @@ std::string Sanitizer::Finish() {
 
 hugepage::Buffer Sanitizer::FinishBuffer() {
   // Nothing read yet: the whole text is here.
-  if (settled_ == 0) return policy_.sanitizeBytes(held_, memory_);
+  if (settled_ == 0) return policy_.sanitizeBytes(held_.view(), memory_);
   // Once anything has gone to the pass, a "<" has been read, so the text is not only white
   // space.
-  htmltok::Tokenizer tokens(held_);
+  htmltok::Tokenizer tokens(held_.view());
   while (pass_->take(tokens.Next())) {
   }
-  held_ = std::string();
+  held_.release();
   return pass_->result();
 }
 

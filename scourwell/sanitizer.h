@@ -66,7 +66,7 @@ class Sanitizer {
   hugepage::Memory& memory_;
   std::size_t sizeHint_;
   std::unique_ptr<pass> pass_;  // made at the first read
-  std::string held_;            // the bytes fed and not yet gone to the pass
+  hugepage::Buffer held_;       // the bytes fed and not yet gone to the pass, from memory_
   std::size_t settled_ = 0;     // how many bytes have gone to the pass
   std::size_t retryAt_;         // the size held_ must reach before it is read (again)
 };

@@ -1,7 +1,8 @@
 // The buffer box on the heap and on huge-page memory: every byte kept as it grows across from
 // the heap into a mapping and from one mapping to a larger one, the mapping on a huge-page
 // boundary and marked whole (read back from the kernel's own account of the process's
-// mappings), and trimming down to the pages that hold bytes.
+// mappings), trimming down to the pages that hold bytes, and a reader's use of it: appending
+// and dropping what was read from the front.
 #include "hugepage/buffer.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,32 @@ TEST(MappedMemory, TrimsAMappingNoLowerThanAHugePage) {
   b.trim();
   EXPECT_EQ(b.capacity(), kHugePage);
   EXPECT_TRUE(holdsItsBytes(b));
+}
+
+// A reader appends what comes and drops from the front what it has read, keeping the rest: a
+// few bytes dropped as the bytes grow from the heap into a mapping and on, then all but a few.
+TEST(Buffer, AppendsAndDropsFromTheFront) {
+  for (hugepage::Memory* memory : {&hugepage::Heap(), &hugepage::Mapped()}) {
+    hugepage::Buffer b(*memory);
+    std::string want;
+    b.append("");
+    EXPECT_EQ(b.size(), 0u);
+    for (std::size_t round = 0; want.size() < 3 * kHugePage; ++round) {
+      std::string piece(40000 + round, ' ');
+      for (std::size_t i = 0; i < piece.size(); ++i)
+        piece[i] = static_cast<char>('a' + (round + i) % 26);
+      b.append(piece);
+      want += piece;
+      b.dropFront(round % 2 * 5);
+      want.erase(0, round % 2 * 5);
+      ASSERT_EQ(b.view(), want) << "round " << round;
+    }
+    b.dropFront(b.size() - 7);
+    b.append("xyz");
+    EXPECT_EQ(b.view(), want.substr(want.size() - 7) + "xyz");
+    b.dropFront(b.size());
+    EXPECT_EQ(b.size(), 0u);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "hugepage/mapped.h"
 #include "scourwell/policies.h"
 #include "scourwell/sanitize.h"
 
@@ -146,6 +147,26 @@ TEST(Sanitizer, LongTextInRandomPieces) {
         cuts.push_back(at);
       EXPECT_EQ(streamed(*p, html, cuts), want) << "pieces of up to " << longest;
     }
+  }
+}
+
+// Held-back text far longer than a huge page, in huge-page memory: an unclosed comment keeps
+// everything after it until it ends, then what follows is read on as it comes.
+TEST(Sanitizer, HeldTextLongerThanAHugePage) {
+  const Policy p = UGCPolicy();
+  std::string html = "<p>a</p><!-- ";
+  while (html.size() < 5 * hugepage::kHugePage)
+    html += "<b>inside & the comment</b> ";
+  html += "--> <i>after</i> ";
+  while (html.size() < 6 * hugepage::kHugePage)
+    html += "<a href='/x'>y</a> &amp; z<!-- c --> ";
+  html += "<!-- unclosed at the end <b>";
+  const std::string want = p.SanitizeBytes(html);
+  for (const std::size_t piece : {std::size_t{1000}, std::size_t{64} * 1024}) {
+    Sanitizer s(p, html.size(), hugepage::Mapped());
+    for (std::size_t at = 0; at < html.size(); at += piece)
+      s.Feed(std::string_view(html).substr(at, piece));
+    EXPECT_EQ(s.Finish(), want) << "pieces of " << piece;
   }
 }
 
