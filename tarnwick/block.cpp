@@ -204,6 +204,7 @@ std::size_t blockCommentLength(Markdown& p, std::string_view data) {
 
 // Adds the block without the line feeds at its end; spaces or tabs before them stay.
 void addHTMLBlock(Markdown& p, std::string_view block) {
+  if (p.collecting) return;  // it holds no definition
   while (!block.empty() && block.back() == '\n')
     block.remove_suffix(1);
   p.addChild(NodeType::HTMLBlock)->Literal = block;
@@ -211,6 +212,7 @@ void addHTMLBlock(Markdown& p, std::string_view block) {
 
 // Adds a heading of `text`, with its id when a heading-id feature is on.
 void addHeading(Markdown& p, std::string_view text, int level) {
+  if (p.collecting) return;  // it holds no definition
   std::string_view id;
   if ((p.extensions & (ExtExplicitHeadingIDs | ExtAutoHeadingIDs)) != 0) id = headingID(p, text);
   Node* h = p.addBlock(NodeType::Heading, text);
@@ -357,7 +359,7 @@ struct Extras {
   std::string_view head = sublist > 0 ? text.substr(0, sublist) : text;
   if (blockMode) {
     p.block(head);
-  } else {
+  } else if (!p.collecting) {
     p.addBlock(NodeType::Paragraph, head);
   }
   if (sublist > 0) p.block(text.substr(sublist));
@@ -377,7 +379,8 @@ std::size_t isEmpty(std::string_view data) {
 }
 
 void renderParagraph(Markdown& p, std::string_view data) {
-  if (data.empty()) return;
+  // The collecting pass only needs to know where the paragraph ends.
+  if (data.empty() || p.collecting) return;
   std::size_t beg = 0;
   while (beg < data.size() && data[beg] == ' ')
     ++beg;
@@ -418,6 +421,11 @@ std::size_t readParagraph(Markdown& p, std::string_view data) {
   // Wide tabs count a tab as 8 columns where a tab width is handed on (to footnote bodies).
   const int tabSize = kExtras && (p.extensions & ExtWideTabs) != 0 ? 8 : 4;
   while (i < data.size()) {
+    if (startsPlainLine(data[i])) {
+      prev = i;
+      i = lineEnd(data, i);
+      continue;
+    }
     std::string_view rest = data.substr(i);
     if (std::size_t n = isReference(p, rest, tabSize); n > 0) {
       renderParagraph(p, data.substr(0, i));
@@ -452,8 +460,7 @@ std::size_t readParagraph(Markdown& p, std::string_view data) {
       return i;
     }
     prev = i;
-    i = skipUntilChar(data, i, '\n');
-    if (i < data.size()) ++i;
+    i = lineEnd(data, i);
   }
   renderParagraph(p, data);
   return data.size();
@@ -627,7 +634,8 @@ std::size_t quote(Markdown& p, std::string_view data) {
 }
 
 std::size_t code(Markdown& p, std::string_view data) {
-  std::string& buf = p.tree.NewBuffer();
+  // The collecting pass only needs to know where the block ends: it holds no definition.
+  std::string* const buf = p.collecting ? nullptr : &p.tree.NewBuffer();
   std::size_t beg = 0;
   while (beg < data.size()) {
     std::size_t end = lineEnd(data, beg);
@@ -639,18 +647,19 @@ std::size_t code(Markdown& p, std::string_view data) {
       prefix = 4;
     }
     if (prefix == 0 && !blank) break;
-    if (blank) {
-      buf += '\n';
-    } else {
-      buf.append(data.substr(beg + prefix, end - beg - prefix));
+    if (buf != nullptr && blank) {
+      *buf += '\n';
+    } else if (buf != nullptr) {
+      buf->append(data.substr(beg + prefix, end - beg - prefix));
     }
     beg = end;
   }
-  while (!buf.empty() && buf.back() == '\n')
-    buf.pop_back();
-  buf += '\n';
+  if (buf == nullptr) return beg;
+  while (!buf->empty() && buf->back() == '\n')
+    buf->pop_back();
+  *buf += '\n';
   Node* node = p.addChild(NodeType::CodeBlock);
-  node->Literal = buf;
+  node->Literal = *buf;
   return beg;
 }
 

@@ -3,12 +3,35 @@
 // (0: no such construct starts here).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
 #include "tarnwick/parser.h"
 
 namespace tarnwick {
+
+namespace detail {
+
+// The bytes that may begin a line that is more than text: the first byte of a blank line, of
+// every block start (indentation included), of a definition, and of every line that ends or
+// interrupts a paragraph (an underline, a table's delimiter row, a definition-list marker, a
+// fence, an HTML block, a quote, a list item), under every optional feature.
+constexpr std::array<bool, 256> lineMarkers() {
+  std::array<bool, 256> t{};
+  for (unsigned char c : std::string_view(" \t\n[=-:|`~<>*+_#0123456789"))
+    t[c] = true;
+  return t;
+}
+inline constexpr std::array<bool, 256> kLineMarkers = lineMarkers();
+
+}  // namespace detail
+
+// Whether a line that starts with `c` is plain text to every block reader: it is a paragraph's
+// line wherever it stands. Most lines of prose are, and this spares them every reader's test.
+inline bool startsPlainLine(char c) {
+  return !detail::kLineMarkers[static_cast<unsigned char>(c)];
+}
 
 // Paragraphs and blank lines.
 std::size_t paragraph(Markdown& p, std::string_view data);

@@ -86,7 +86,7 @@ Node* addTerm(Markdown& p, std::string_view line) {
   while (e > b && line[e - 1] == ' ')
     --e;
   Node* item = addItem(p, ListDefinition | ListTerm);
-  p.addBlock(NodeType::Paragraph, line.substr(b, e - b));
+  if (!p.collecting) p.addBlock(NodeType::Paragraph, line.substr(b, e - b));
   return item;
 }
 

@@ -71,7 +71,7 @@ std::size_t fencedCode(Markdown& p, std::string_view data) {
   if (!openingFence(data, f)) return 0;
   const std::size_t first = f.lineLength;
   std::size_t beg = first;
-  std::string* buf = f.indent > 0 ? &p.tree.NewBuffer() : nullptr;
+  std::string* buf = f.indent > 0 && !p.collecting ? &p.tree.NewBuffer() : nullptr;
   std::size_t consumed = data.size();
   while (beg < data.size()) {
     std::size_t end = skipUntilChar(data, beg, '\n');
@@ -84,6 +84,8 @@ std::size_t fencedCode(Markdown& p, std::string_view data) {
     if (buf != nullptr) buf->append(line.substr(leadingSpaces(line, f.indent)));
     beg = end;
   }
+  // The collecting pass only needs to know where the block ends: it holds no definition.
+  if (p.collecting) return consumed;
   std::string_view text = buf != nullptr ? std::string_view(*buf) : data.substr(first, beg - first);
   // Every line of the block ends in a line feed, the last one too.
   if (!text.empty() && text.back() != '\n') {

@@ -138,7 +138,9 @@ void Markdown::block(std::string_view data) {
   deepestNesting = std::max(deepestNesting, nesting);
   while (!data.empty()) {
     std::size_t n = 0;
-    if (isPrefixHeading(*this, data)) {
+    if (startsPlainLine(data[0])) {
+      n = paragraph(*this, data);
+    } else if (isPrefixHeading(*this, data)) {
       n = prefixHeading(*this, data);
     } else if (data[0] == '<' && (n = html(*this, data, true)) > 0) {
       // consumed an HTML block
@@ -149,7 +151,7 @@ void Markdown::block(std::string_view data) {
     } else if (startsCode(data)) {
       n = code(*this, data);
     } else if (isHRule(data)) {
-      addBlock(NodeType::HorizontalRule, {});
+      if (!collecting) addBlock(NodeType::HorizontalRule, {});
       n = skipUntilChar(data, 0, '\n');
     } else if (quotePrefix(data) > 0) {
       n = quote(*this, data);
