@@ -427,7 +427,9 @@ std::size_t readParagraph(Markdown& p, std::string_view data) {
       continue;
     }
     std::string_view rest = data.substr(i);
-    if (std::size_t n = isReference(p, rest, tabSize); n > 0) {
+    // A definition's label opens after at most three spaces.
+    const bool mayDefine = rest[0] == '[' || rest[0] == ' ';
+    if (std::size_t n = mayDefine ? isReference(p, rest, tabSize) : 0; n > 0) {
       renderParagraph(p, data.substr(0, i));
       return i + n;
     }
@@ -486,6 +488,8 @@ bool isPrefixHeading(Markdown& p, std::string_view data) {
 }
 
 std::size_t prefixHeading(Markdown& p, std::string_view data) {
+  // A heading holds no definition: the collecting pass only needs to know where it ends.
+  if (p.collecting) return skipUntilChar(data, 0, '\n');
   int level = 0;
   while (level < 6 && static_cast<std::size_t>(level) < data.size() && data[level] == '#')
     ++level;

@@ -138,6 +138,7 @@ void Markdown::block(std::string_view data) {
   deepestNesting = std::max(deepestNesting, nesting);
   while (!data.empty()) {
     std::size_t n = 0;
+    bool blank = false;
     if (startsPlainLine(data[0])) {
       n = paragraph(*this, data);
     } else if (isPrefixHeading(*this, data)) {
@@ -145,7 +146,7 @@ void Markdown::block(std::string_view data) {
     } else if (data[0] == '<' && (n = html(*this, data, true)) > 0) {
       // consumed an HTML block
     } else if ((n = isEmpty(data)) > 0) {
-      // a blank line
+      blank = true;
     } else if ((extensions & ExtFencedCode) != 0 && (n = fencedCode(*this, data)) > 0) {
       // consumed a fenced code block
     } else if (startsCode(data)) {
@@ -167,7 +168,8 @@ void Markdown::block(std::string_view data) {
     if (n == 0) n = skipUntilChar(data, 0, '\n') + 1;
     data.remove_prefix(std::min(n, data.size()));
     if (nesting == streamedNesting) {
-      blockSink->blocksDone();
+      // A blank line adds no block: there is nothing new to hand over after it.
+      if (!blank) blockSink->blocksDone();
       // Checked here, where a sink reads along, to cost the other readings nothing.
       if (collecting && nesting == 1 && data.data() > lastDefinitionMark) break;
     }
