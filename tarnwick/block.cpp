@@ -292,8 +292,17 @@ struct Extras {
   bool blocks = false;
 };
 
+// Whether a line that starts with a bullet and its space (`marker` bytes with the indentation)
+// is a rule instead, which needs another of the bullet's marks or a space right after them.
+[[gnu::always_inline]] inline bool mayBeRule(std::string_view chunk, std::size_t marker) {
+  return marker < chunk.size() && (chunk[marker] == chunk[marker - 2] || chunk[marker] == ' ') &&
+         isHRule(chunk);
+}
+
 [[gnu::always_inline]] inline bool isItemLine(std::string_view chunk) {
-  return (uliPrefix(chunk) > 0 && !isHRule(chunk)) || oliPrefix(chunk) > 0 || dliPrefix(chunk) > 0;
+  const std::size_t bullet = uliPrefix(chunk);
+  return (bullet > 0 && !mayBeRule(chunk, bullet)) || oliPrefix(chunk) > 0 ||
+         dliPrefix(chunk) > 0;
 }
 
 // What the non-blank line `chunk` is to the item while a fenced code block is open in it: a
@@ -627,7 +636,7 @@ std::size_t quote(Markdown& p, std::string_view data) {
     if (gather) buf.append(data.substr(take, end - take));
     beg = end;
   }
-  if (gather && (!p.collecting || mayHoldDefinitions(data.substr(0, beg)))) {
+  if (gather && (!p.collecting || holdsDefinitionMark(p, data.substr(0, beg)))) {
     BlockSink* sink = p.nesting == p.streamedNesting ? p.blockSink : nullptr;
     if (sink != nullptr) sink->quoteOpened(node);
     p.block(buf.text());
@@ -794,7 +803,7 @@ std::size_t readListItem(Markdown& p, std::string_view data, ListType& flags) {
   const std::size_t n = readItem<kExtras>(p, data, flags, s);
   if (n == 0) return 0;
   // The collecting pass needs no node for an item that can hold no definition.
-  if (p.collecting && !mayHoldDefinitions(data.substr(0, n))) return n;
+  if (p.collecting && !holdsDefinitionMark(p, data.substr(0, n))) return n;
   Node* item = p.addChild(NodeType::Item);
   item->SetListFlags(flags);
   item->SetBulletChar(s.bullet);

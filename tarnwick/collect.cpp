@@ -1,6 +1,7 @@
 // The collecting pass: the block phase, handing its blocks to a sink that only lets them go.
 #include "tarnwick/collect.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -100,6 +101,24 @@ bool mayHoldDefinitions(std::string_view input) {
   return input.find("]:") != std::string_view::npos;
 }
 
+bool holdsDefinitionMark(Markdown& p, std::string_view bytes) {
+  Markdown::definitionMarks& m = p.marks;
+  const auto at = [](const char* c) { return reinterpret_cast<std::uintptr_t>(c); };
+  const std::uintptr_t b = at(bytes.data());
+  const std::uintptr_t e = b + bytes.size();
+  const std::uintptr_t inputB = at(m.input.data());
+  const std::uintptr_t inputE = inputB + m.input.size();
+  // The text of a quote or an item gathered in a working buffer is searched on its own.
+  if (b < inputB || e > inputE) return mayHoldDefinitions(bytes);
+  if (m.from == nullptr || b < at(m.from) || (m.found != nullptr && at(m.found) < b)) {
+    const std::string_view rest = m.input.substr(b - inputB);
+    const std::size_t q = rest.find("]:");
+    m.from = bytes.data();
+    m.found = q == std::string_view::npos ? nullptr : rest.data() + q;
+  }
+  return m.found != nullptr && at(m.found) + 2 <= e;
+}
+
 void collectDefinitions(Markdown& p, std::string_view input) {
   const Tree::Mark start = p.tree.Now();
   Collector collector(p);
@@ -108,9 +127,11 @@ void collectDefinitions(Markdown& p, std::string_view input) {
   p.streamedNesting = 1;
   p.collecting = true;
   p.lastDefinitionMark = lastDefinitionMark(input);
+  p.marks = {input};
   p.parseBlocks(input);
   p.collecting = false;
   p.lastDefinitionMark = nullptr;
+  p.marks = {};
   p.blockSink = nullptr;
   p.streamedNesting = 0;
 

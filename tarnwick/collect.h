@@ -25,6 +25,10 @@ struct Markdown;
 // Whether `input` may hold a definition. False only when it holds none.
 bool mayHoldDefinitions(std::string_view input);
 
+// Whether `bytes`, a quote's or an item's being read by the collecting pass, may hold a
+// definition: as `mayHoldDefinitions`, with what a search of the input found remembered.
+bool holdsDefinitionMark(Markdown& p, std::string_view bytes);
+
 // Reads every definition of `input` into `p` and leaves `p` as it was before, but for the
 // definitions, with `definitionsKnown` set.
 void collectDefinitions(Markdown& p, std::string_view input);

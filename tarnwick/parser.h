@@ -86,6 +86,15 @@ struct Markdown {
   // definition can start there.
   bool collecting = false;
   const char* lastDefinitionMark = nullptr;
+  // The input that pass reads, and the first "]:" in it at or after `from` (nullptr: none):
+  // the quotes and items read one after another ask whether they hold one, and a search of the
+  // input that ran past an item answers for those after it (collect.h).
+  struct definitionMarks {
+    std::string_view input;
+    const char* from = nullptr;
+    const char* found = nullptr;
+  };
+  definitionMarks marks;
 
   // --- Block-side scan memory (owned by block.cpp) ---
   // What the forward scans of the HTML-block tests (a block's closing tag, a comment's "-->")
