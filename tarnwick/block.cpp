@@ -301,8 +301,7 @@ struct Extras {
 
 [[gnu::always_inline]] inline bool isItemLine(std::string_view chunk) {
   const std::size_t bullet = uliPrefix(chunk);
-  return (bullet > 0 && !mayBeRule(chunk, bullet)) || oliPrefix(chunk) > 0 ||
-         dliPrefix(chunk) > 0;
+  return (bullet > 0 && !mayBeRule(chunk, bullet)) || oliPrefix(chunk) > 0 || dliPrefix(chunk) > 0;
 }
 
 // What the non-blank line `chunk` is to the item while a fenced code block is open in it: a

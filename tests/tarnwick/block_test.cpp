@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "tarnwick/block.h"
+#include "tarnwick/fence.h"
+#include "tarnwick/table.h"
 #include "tests/tarnwick/block_fixture.h"
 #include "tests/tarnwick/plain_scans.h"
 
@@ -134,6 +136,48 @@ TEST(Scanners, InlineHTMLComment) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(inlineHTMLComment(c.data), c.n) << testing::dumpEscaped(c.data);
+}
+
+// The dispatch and the paragraph take a line that starts with a plain byte as text without
+// asking the readers: each of them must refuse every such line, under every optional feature,
+// whatever follows its first byte. The tails hold the rest of every construct.
+TEST(Scanners, PlainLinesStartNoConstruct) {
+  const Extensions every = ExtTables | ExtFencedCode | ExtLooseHTMLBlocks | ExtFootnotes |
+                           ExtBlocksInterruptParagraphs | ExtDefinitionLists | ExtWideTabs;
+  std::unique_ptr<Markdown> p = New({WithNoExtensions(), WithExtensions(every)});
+  const std::string_view tails[] = {
+      "",   "\n",        " ",           "  \n",        "= =\n", "--\n",   "** *\n",
+      "a",  "[a]: /b\n", "a]: /b\n",    "^a]: note\n", "|-|\n", "-|-\n",  ":-|\n",
+      "``", "~~ x\n",    "> a\n",       " 1. a\n",     ". a\n", "\ta\n",  "div>\n</div>\n\n",
+      "#",  "# a\n",     "!-- x -->\n", "hr>\n",       "1",     "0. a\n",
+  };
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    if (!startsPlainLine(c)) continue;
+    std::vector<std::string> lines = {std::string(3, c), std::string(3, c) + "\n"};
+    for (std::string_view tail : tails)
+      lines.push_back(std::string(1, c) + std::string(tail));
+    for (const std::string& line : lines) {
+      const std::string table = "a|b\n" + line;
+      SCOPED_TRACE(testing::dumpEscaped(line));
+      Fence fence;
+      EXPECT_EQ(isReference(*p, line + "\n", 4), 0u);
+      EXPECT_EQ(isReference(*p, line + "\n", 8), 0u);
+      EXPECT_EQ(isEmpty(line), 0u);
+      EXPECT_EQ(isUnderlinedHeading(line), 0);
+      EXPECT_FALSE(isPrefixHeading(*p, line));
+      EXPECT_FALSE(isHRule(line));
+      EXPECT_EQ(quotePrefix(line), 0u);
+      EXPECT_EQ(uliPrefix(line), 0u);
+      EXPECT_EQ(oliPrefix(line), 0u);
+      EXPECT_EQ(dliPrefix(line), 0u);
+      EXPECT_FALSE(openingFence(line, fence));
+      EXPECT_EQ(tarnwick::html(*p, line, false), 0u);
+      EXPECT_FALSE(startsTable(table));
+      EXPECT_FALSE(line[0] == '\t' || line.starts_with("    "));
+    }
+  }
+  EXPECT_TRUE(p->refs.empty());
 }
 
 // --- The dispatch and paragraphs ---

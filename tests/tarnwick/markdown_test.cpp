@@ -327,6 +327,75 @@ TEST(Run, DefinitionsCollectedFirstEqualTheWholeTree) {
   }
 }
 
+// The collecting pass makes no node for the blocks that hold no definition and takes plain
+// lines without the readers' tests, yet it must find exactly the definitions the writing pass
+// meets: one right after a paragraph's line (which it ends) and before an underline, in the
+// lazy lines of quotes and items, beside fenced and indented code and HTML blocks, below the
+// rows of a table and the terms of a definition list, and in footnote definitions, under each
+// set of optional features.
+TEST(Run, DefinitionsOnlyWhereTheWritingPassMeetsThem) {
+  const Extensions every = ExtNoIntraWordEmphasis | ExtTables | ExtFencedCode | ExtBareLinks |
+                           ExtStrikethrough | ExtLooseHTMLBlocks | ExtHeadingSpace |
+                           ExtNewlineBreaks | ExtWideTabs | ExtFootnotes |
+                           ExtBlocksInterruptParagraphs | ExtExplicitHeadingIDs | ExtTitleBlock |
+                           ExtAutoHeadingIDs | ExtBackslashBreaks | ExtDefinitionLists;
+  std::vector<std::string> docs = {
+      "a\n[x]: /b\n\n[x]\n",
+      "a\n[x]: /b\n===\n\n[x]\n",
+      "[x]: /b\n---\n\n[x]\n",
+      "a\n===\n[x]: /b\n[x]\n",
+      "> a\n[x]: /b\n\n[x]\n",
+      "> a\n\n[x]: /b\n> [x]\n",
+      "- a\n[x]: /b\n\n[x]\n",
+      "- a\n\n  [x]: /b\n- [x]\n",
+      "- a\n  [x]: /b\n- [x]\n",
+      "- - -\n[x]: /b\n[x]\n",
+      "* * *\n- [x]: /b\n\n[x]\n",
+      "    [x]: /b\n\n[x]\n",
+      "   [x]: /b\n\n[x]\n",
+      "\t[x]: /b\n\n[x]\n",
+      "```\n[x]: /b\n```\n[x]\n",
+      "~~~\n[x]: /b\n\n[x]\n",
+      "<div>\n[x]: /b\n</div>\n\n[x]\n",
+      "<!--\n[x]: /b\n-->\n[x]\n",
+      "a|b\n-|-\n[x]: /b\n\n[x]\n",
+      "a|b\n[x]: /b\n-|-\n[x]\n",
+      "| a |\n|---|\n| [x] |\n[x]: /b\n",
+      "term\n: [x]: /b\n\n[x]\n",
+      "term\n: def\n[x]: /b\n\n[x]\n",
+      "[x]\n: def\n\n[x]: /b\n",
+      "[^n]: note [x]\n[x]: /b\n\n[^n]\n",
+      "[^n]: note\n    [x]: /b\n\n[^n] [x]\n",
+      "# [x]: /b\n[x]\n",
+      "% t\n[x]: /b\n\n[x]\n",
+      "1. a\n[x]: /b\n2. [x]\n",
+      "a\r\n[x]: /b\r\n\r\n[x]\n",
+  };
+  // Random documents from the lines and starts that end paragraphs or lazy lines, with
+  // definitions among them.
+  const char* pieces[] = {"a\n",     "[x]: /b\n", "[y]: /c 't'\n", "[x] [y]\n", "\n",     "> ",
+                          "- ",      "1. ",       "    ",          "  ",        "===\n",  "---\n",
+                          "```\n",   "~~~\n",     "a|b\n",         "-|-\n",     ": ",     "term\n",
+                          "<div>\n", "</div>\n",  "# h\n",         "\t",        "[^n]: ", "[^n] ",
+                          "*",       "_"};
+  unsigned seed = 90210;
+  for (int d = 0; d < 1500; ++d) {
+    std::string doc;
+    for (int i = 0; i < 40; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      doc += pieces[(seed >> 16) % (sizeof pieces / sizeof *pieces)];
+    }
+    docs.push_back(doc);
+  }
+  for (const std::string& doc : docs) {
+    for (Extensions ext : {Extensions{0}, kDefaultExtensions, every}) {
+      ASSERT_EQ(tarnwick::Run(doc, {WithNoExtensions(), WithExtensions(ext)}),
+                renderWholeTree(doc, 0, ext))
+          << "extensions " << ext << ": " << doc;
+    }
+  }
+}
+
 // The HTML renderer, noting every node it is shown. Nodes let go are reused, so the number of
 // distinct nodes shown is about the most that were alive at once.
 class NodeCountingRenderer : public HTMLRenderer {
