@@ -3,8 +3,8 @@
 // (0: no such construct starts here).
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "tarnwick/parser.h"
@@ -16,21 +16,30 @@ namespace detail {
 // The bytes that may begin a line that is more than text: the first byte of a blank line, of
 // every block start (indentation included), of a definition, and of every line that ends or
 // interrupts a paragraph (an underline, a table's delimiter row, a definition-list marker, a
-// fence, an HTML block, a quote, a list item), under every optional feature.
-constexpr std::array<bool, 256> lineMarkers() {
-  std::array<bool, 256> t{};
+// fence, an HTML block, a quote, a list item), under every optional feature. All are ASCII:
+// one bit per byte below 128, in two words that the test takes as immediates, so that it
+// reads no table (a small request would fault in the page that holds it).
+struct LineMarkers {
+  std::uint64_t low = 0;   // bytes 0-63
+  std::uint64_t high = 0;  // bytes 64-127
+};
+constexpr LineMarkers lineMarkers() {
+  LineMarkers m;
   for (unsigned char c : std::string_view(" \t\n[=-:|`~<>*+_#0123456789"))
-    t[c] = true;
-  return t;
+    (c < 64 ? m.low : m.high) |= std::uint64_t{1} << (c % 64);
+  return m;
 }
-inline constexpr std::array<bool, 256> kLineMarkers = lineMarkers();
+inline constexpr LineMarkers kLineMarkers = lineMarkers();
 
 }  // namespace detail
 
 // Whether a line that starts with `c` is plain text to every block reader: it is a paragraph's
 // line wherever it stands. Most lines of prose are, and this spares them every reader's test.
 inline bool startsPlainLine(char c) {
-  return !detail::kLineMarkers[static_cast<unsigned char>(c)];
+  const auto b = static_cast<unsigned char>(c);
+  if (b >= 128) return true;
+  const std::uint64_t word = b < 64 ? detail::kLineMarkers.low : detail::kLineMarkers.high;
+  return ((word >> (b % 64)) & 1) == 0;
 }
 
 // Paragraphs and blank lines.
