@@ -35,14 +35,17 @@ Node* newText(Markdown& p, std::string_view literal) {
 
 // --- The scanner ---
 
-void parseInline(Markdown& p, Node* node, std::string_view data) {
-  if (p.nesting >= p.maxNesting || data.empty()) return;
-  const RememberedParagraph remembered(p, data);
-  const bool top = p.nesting == 0;
+namespace {
+
+// The scanner loop. With `kTakeBack` (bare links on), it keeps `inlineTextStart` and honours
+// `inlineTakeBack`, which no other handler uses: the plain loop stays as lean as it was.
+template <bool kTakeBack>
+[[gnu::always_inline]] inline void scanInline(Markdown& p, Node* node, std::string_view data, bool top) {
   auto done = [&] {
     if (top && p.inlineChildrenDone) p.inlineChildrenDone(node);
   };
-  ++p.nesting;
+  [[maybe_unused]] const char* outerTextStart = p.inlineTextStart;
+  if constexpr (kTakeBack) p.inlineTextStart = data.data();
   std::size_t beg = 0;
   std::size_t end = 0;
   while (end < data.size()) {
@@ -56,10 +59,16 @@ void parseInline(Markdown& p, Node* node, std::string_view data) {
       ++end;
       continue;
     }
-    node->AppendChild(newText(p, data.substr(beg, end - beg)));
+    std::size_t textEnd = end;
+    if constexpr (kTakeBack) {
+      textEnd -= p.inlineTakeBack;
+      p.inlineTakeBack = 0;
+    }
+    node->AppendChild(newText(p, data.substr(beg, textEnd - beg)));
     if (r.node != nullptr) node->AppendChild(r.node);
     end += r.consumed;
     beg = end;
+    if constexpr (kTakeBack) p.inlineTextStart = data.data() + beg;
     done();
   }
   if (beg < data.size()) {
@@ -67,6 +76,22 @@ void parseInline(Markdown& p, Node* node, std::string_view data) {
     if (rest.back() == '\n') rest.remove_suffix(1);
     node->AppendChild(newText(p, rest));
     done();
+  }
+  if constexpr (kTakeBack) p.inlineTextStart = outerTextStart;
+}
+
+}  // namespace
+
+void parseInline(Markdown& p, Node* node, std::string_view data) {
+  if (p.nesting >= p.maxNesting || data.empty()) return;
+  const RememberedParagraph remembered(p, data);
+  const bool top = p.nesting == 0;
+  ++p.nesting;
+  if ((p.extensions & ExtBareLinks) != 0) {
+    if (top) ++p.inlineParagraphs;
+    scanInline<true>(p, node, data, top);
+  } else {
+    scanInline<false>(p, node, data, top);
   }
   --p.nesting;
 }

@@ -2,6 +2,9 @@
 // keeps emphasis out of words.
 #include "tarnwick/inlineext.h"
 
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "tarnwick/inline.h"
@@ -25,15 +28,17 @@ std::array<inlineParser, 256> extendedTable(const std::array<inlineParser, 256>&
                                             Extensions e) {
   std::array<inlineParser, 256> t = core;
   if ((e & ExtStrikethrough) != 0) t['~'] = strikethrough;
-  if ((e & ExtBareLinks) != 0) {
-    for (int c = 0; c < 256; ++c) {
-      if (IsAlnum(static_cast<char>(c))) t[c] = maybeAutoLink;
-    }
-  }
   if ((e & ExtNewlineBreaks) != 0) t['\n'] = lineBreak;
   if ((e & ExtNoIntraWordEmphasis) != 0) {
     t['*'] = emphasisOutsideWords;
     t['_'] = emphasisOutsideWords;
+  }
+  if ((e & ExtBareLinks) != 0) {
+    // A web address starts with one of these letters; an e-mail address is known at its "@".
+    for (char c : std::string_view("whHfF"))
+      t[static_cast<unsigned char>(c)] = autoLinkAtLetter;
+    t['@'] = autoLinkAtSign;
+    t['_'] = t['_'] == emphasis ? emphasisOutsideEmail : emphasisOutsideWordsAndEmail;
   }
   return t;
 }
@@ -247,6 +252,25 @@ BareLink bareLinkAt(std::string_view t, bool linkStart, bool emailStart) {
   return {};
 }
 
+namespace {
+
+InlineResult linkTo(Markdown& p, std::string_view text, std::string_view prefix) {
+  Node* n = p.tree.NewNode(NodeType::Link);
+  if (prefix.empty()) {
+    n->SetDestination(text);
+  } else {
+    std::string destination(prefix);
+    destination.append(text);
+    n->SetDestination(p.tree.Keep(std::move(destination)));
+  }
+  Node* literal = p.tree.NewNode(NodeType::Text);
+  literal->Literal = text;
+  n->AppendChild(literal);
+  return {text.size(), n};
+}
+
+}  // namespace
+
 InlineResult maybeAutoLink(Markdown& p, std::string_view data, std::size_t offset) {
   // Link text holds no links, and a link or code span that starts earlier has already taken its
   // bytes, so only the text around constructs is looked at.
@@ -261,19 +285,104 @@ InlineResult maybeAutoLink(Markdown& p, std::string_view data, std::size_t offse
   std::string_view t = data.substr(offset);
   const BareLink found = bareLinkAt(t, linkStart, emailStart);
   if (found.length == 0) return {};
-  std::string_view text = t.substr(0, found.length);
-  Node* n = p.tree.NewNode(NodeType::Link);
-  if (found.prefix.empty()) {
-    n->SetDestination(text);
-  } else {
-    std::string destination(found.prefix);
-    destination.append(text);
-    n->SetDestination(p.tree.Keep(std::move(destination)));
+  return linkTo(p, t.substr(0, found.length), found.prefix);
+}
+
+// --- E-mail addresses found at their "@" ---
+//
+// maybeAutoLink tried at every letter and digit is the plain reading; the table asks it only at
+// the letters a web address starts with, and finds an e-mail address at its "@" instead, then
+// takes back the bytes before it. That reading takes an address at the first byte of its run
+// of local-part bytes, before any construct inside the run could start, so the handlers at
+// those bytes ("_", and the letters) stand back inside a run that makes an address.
+
+struct EmailRunMemory {
+  // What was found about the run the handlers of one nesting level were last inside: the
+  // scanner moves forward through a text and asks at many bytes of one run.
+  struct Run {
+    std::uint32_t paragraph = 0;
+    const char* text = nullptr;  // the text asked about: a run is cut by its ends
+    const char* textEnd = nullptr;
+    const char* from = nullptr;  // bytes of the run, from here
+    const char* end = nullptr;   // to here
+    bool email = false;          // an address starts at the run's start
+  };
+  std::array<Run, 17> levels;
+};
+
+namespace {
+
+// The first byte of the run of local-part bytes that ends before `end`, where the plain reading
+// would try an address; npos when it would try none there, since the run starts in text a
+// construct has taken (the bytes before the scanner's pending text).
+std::size_t localRunStart(const Markdown& p, std::string_view data, std::size_t end) {
+  const auto floor = static_cast<std::size_t>(p.inlineTextStart - data.data());
+  std::size_t start = end;
+  while (start > floor && isLocalByte(data[start - 1]))
+    --start;
+  if (start > 0 && isLocalByte(data[start - 1])) return std::string_view::npos;
+  return start;
+}
+
+// The length of the address the plain reading takes at data[start], or 0.
+std::size_t emailAt(const Markdown& p, std::string_view data, std::size_t start) {
+  if (p.insideLink || start == std::string_view::npos || !IsAlnum(data[start])) return 0;
+  return emailAddress(data.substr(start));
+}
+
+// Whether data[offset], a local-part byte after another, lies in an address that starts at its
+// run's start.
+bool insideEmail(Markdown& p, std::string_view data, std::size_t offset) {
+  if (offset == 0 || !isLocalByte(data[offset - 1]) || p.insideLink) return false;
+  const char* at = data.data() + offset;
+  const char* textEnd = data.data() + data.size();
+  EmailRunMemory::Run scratch;
+  EmailRunMemory::Run* run = &scratch;
+  const auto level = static_cast<std::size_t>(p.nesting);
+  if (level < EmailRunMemory{}.levels.size()) {
+    if (!p.emailRuns) p.emailRuns = std::make_shared<EmailRunMemory>();
+    run = &p.emailRuns->levels[level];
+    // Within a run the answer holds: a construct taken inside it (only when there is no
+    // address) leaves none there.
+    if (run->paragraph == p.inlineParagraphs && run->text == data.data() &&
+        run->textEnd == textEnd && run->from <= at && at < run->end) {
+      return run->email;
+    }
   }
-  Node* literal = p.tree.NewNode(NodeType::Text);
-  literal->Literal = text;
-  n->AppendChild(literal);
-  return {found.length, n};
+  std::size_t end = offset;
+  while (end < data.size() && isLocalByte(data[end]))
+    ++end;
+  const bool email =
+      end < data.size() && data[end] == '@' && emailAt(p, data, localRunStart(p, data, offset)) > 0;
+  *run = {p.inlineParagraphs, data.data(), textEnd, at, data.data() + end, email};
+  return email;
+}
+
+}  // namespace
+
+InlineResult autoLinkAtLetter(Markdown& p, std::string_view data, std::size_t offset) {
+  if (insideEmail(p, data, offset)) return {};
+  return maybeAutoLink(p, data, offset);
+}
+
+InlineResult autoLinkAtSign(Markdown& p, std::string_view data, std::size_t offset) {
+  const std::size_t start = localRunStart(p, data, offset);
+  const std::size_t n = emailAt(p, data, start);
+  if (n == 0) return {};
+  InlineResult r = linkTo(p, data.substr(start, n), "mailto:");
+  p.inlineTakeBack = offset - start;
+  r.consumed = n - p.inlineTakeBack;
+  return r;
+}
+
+InlineResult emphasisOutsideEmail(Markdown& p, std::string_view data, std::size_t offset) {
+  if (insideEmail(p, data, offset)) return {};
+  return emphasis(p, data, offset);
+}
+
+InlineResult emphasisOutsideWordsAndEmail(Markdown& p, std::string_view data, std::size_t offset) {
+  if (insideEmail(p, data, offset)) return {};
+  return emphasisOutsideWords(p, data, offset);
 }
 
 }  // namespace tarnwick

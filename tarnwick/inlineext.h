@@ -12,9 +12,9 @@
 namespace tarnwick {
 
 // The handler table for the extension set `e`: the core table `core` with "~" given to
-// strikethrough (ExtStrikethrough), the ASCII letters and digits to maybeAutoLink
-// (ExtBareLinks) and the line feed to lineBreak (ExtNewlineBreaks). Returns `core` itself when
-// none of the three bits is set. The tables are built once, when first asked for.
+// strikethrough (ExtStrikethrough), the letters a web address starts with and "@" to the bare
+// link handlers (ExtBareLinks), and the line feed to lineBreak (ExtNewlineBreaks). Returns `core`
+// itself when none of the three bits is set. The tables are built once, when first asked for.
 const inlineParser* inlineHandlersFor(const std::array<inlineParser, 256>& core, Extensions e);
 
 // At "*" and "_" under ExtNoIntraWordEmphasis: nothing inside a word, else `emphasis`.
@@ -28,8 +28,18 @@ InlineResult backslashBreak(Markdown& p, std::string_view t);
 InlineResult strikethrough(Markdown& p, std::string_view data, std::size_t offset);
 
 // At a letter or digit: a web address starting "www.", "http://", "https://" or "ftp://" at a
-// word's start, or an e-mail address, as a Link.
+// word's start, or an e-mail address, as a Link. Asked at every letter and digit, it is the
+// plain reading of bare links, which the handlers below give at fewer bytes.
 InlineResult maybeAutoLink(Markdown& p, std::string_view data, std::size_t offset);
+// At a letter a web address may start with: maybeAutoLink, unless the letter lies in an e-mail
+// address, which is taken at its "@".
+InlineResult autoLinkAtLetter(Markdown& p, std::string_view data, std::size_t offset);
+// At "@": the e-mail address that maybeAutoLink would take at its first byte.
+InlineResult autoLinkAtSign(Markdown& p, std::string_view data, std::size_t offset);
+// At "_" with bare links on: emphasis (or emphasisOutsideWords), unless the "_" lies in an
+// e-mail address.
+InlineResult emphasisOutsideEmail(Markdown& p, std::string_view data, std::size_t offset);
+InlineResult emphasisOutsideWordsAndEmail(Markdown& p, std::string_view data, std::size_t offset);
 
 // Under ExtNoIntraWordEmphasis, whether a delimiter run that starts at `offset` in `data`
 // stands inside a word (so it opens nothing), or one that ends right before `end` does (so it

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -52,6 +53,8 @@ class BlockSink {
   virtual void listClosed(Node* list) = 0;
 };
 
+struct EmailRunMemory;
+
 // The parser, one per document.
 struct Markdown {
   std::shared_ptr<Renderer> renderer;
@@ -63,6 +66,19 @@ struct Markdown {
   int nesting = 0;
   int maxNesting = 16;
   bool insideLink = false;
+  // Counts the paragraphs the inline scanner has begun, so that what a handler remembers of one
+  // is not taken for the next at the same address.
+  std::uint32_t inlineParagraphs = 0;
+  // Where the text the inline scanner has not yet put into a node starts: no construct a
+  // handler finds may start before it.
+  const char* inlineTextStart = nullptr;
+  // How many bytes before the byte that selected it the construct a handler returns starts at
+  // (a handler that can tell a construct only at a byte inside it takes back that much of the
+  // pending text); the scanner resets it. A field rather than a third member of InlineResult,
+  // which is returned in registers while it has two.
+  std::size_t inlineTakeBack = 0;
+  // What the bare-link handlers found out about the runs of e-mail bytes (inlineext.cpp).
+  std::shared_ptr<EmailRunMemory> emailRuns;
   Node* doc = nullptr;
   Node* tip = nullptr;
 

@@ -2,11 +2,18 @@
 // documents and the HTML the engine writes for them.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "bytewise/ascii.h"
 #include "tarnwick/html.h"
+#include "tarnwick/inlineext.h"
 #include "tarnwick/markdown.h"
+#include "tarnwick/parser.h"
+#include "tools/tree_dump.h"
 
 namespace tarnwick {
 namespace {
@@ -165,6 +172,84 @@ TEST(BareLinks, EmailAddresses) {
                 {"a@b@c.d", "<p>a@<a href=\"mailto:b@c.d\">b@c.d</a></p>\n"},
                 {"(_A_@_.A", "<p>(<em>A</em>@_.A</p>\n"},
             });
+}
+
+// The table asks the bare-link handlers only at the letters a web address starts with and at
+// "@"; the plain reading asks maybeAutoLink at every letter and digit. The two must build the
+// same tree, whatever constructs stand in, before or around the address.
+std::string treeOf(std::string_view md, Extensions e, bool plain) {
+  std::unique_ptr<Markdown> p = New({WithNoExtensions(), WithExtensions(e)});
+  std::array<inlineParser, 256> table{};
+  if (plain) {
+    const std::unique_ptr<Markdown> without =
+        New({WithNoExtensions(), WithExtensions(e & ~ExtBareLinks)});
+    std::copy_n(without->inlineCallback, table.size(), table.begin());
+    for (int c = 0; c < 256; ++c) {
+      if (bytewise::IsAlnum(static_cast<char>(c))) table[c] = maybeAutoLink;
+    }
+    p->inlineCallback = table.data();
+  }
+  return dump::Tree(p->Parse(md));
+}
+
+void expectSameAsPlain(std::string_view md, Extensions e) {
+  EXPECT_EQ(treeOf(md, e, false), treeOf(md, e, true)) << "input: " << md << " extensions " << e;
+}
+
+TEST(BareLinks, FoundAtFewerBytesAsAtEveryLetter) {
+  const std::vector<std::string_view> shapes = {
+      // An address whose run holds "_" or a letter a web address starts with: neither emphasis
+      // nor a web address may start inside it.
+      "x_y@c.de z_",
+      "a_b@c.de x_y z_",
+      "a_b_c@d.ef",
+      "x.www.foo.com@bar.com",
+      "w_h_f@x.yz _a_",
+      "_a b_c@d.ef",
+      "*x _y_*z@a.bc",
+      "\\_b@c.d",
+      "\\.a_b@c.de",
+      "a@b@c.d",
+      "`a`b@c.de",
+      "&amp;b@c.de",
+      "[a](/u)b@c.de",
+      "[a b@c.de](/u)",
+      "![b@c.de](/i)",
+      "**a@b.cd**",
+      "_a@b.cd_",
+      "~a@b.cd~",
+      "www.a.com@b.cd",
+      "x www.a.com/@b.cd",
+      "http://a.b/c@d.ef",
+      "é@a.bc",
+      "1@2.34",
+      "@a.bc",
+      "a_@b.c_",
+      "+a@b.cd",
+      "-a@b.cd",
+      ".a@b.cd",
+      "a.@b.cd",
+      "h@a.b ha@a.b hwww.a.b",
+  };
+  const std::vector<Extensions> sets = {ExtBareLinks, ExtBareLinks | ExtNoIntraWordEmphasis,
+                                        ExtBareLinks | ExtStrikethrough | ExtFootnotes};
+  for (Extensions e : sets) {
+    for (std::string_view md : shapes)
+      expectSameAsPlain(md, e);
+  }
+  // Random documents of the bytes that matter.
+  const std::vector<std::string_view> pieces = {
+      "a", "b",     "w", "www.", "h",        "http://", "F",  "ftp://", "x.org", "@",     "@",
+      "_", "*",     "-", ".",    "+",        " ",       "\\", "`",      "[",     "](/u)", "<",
+      ">", "&amp;", "~", "\n",   "\xc3\xa9", ":",       "(",  ")",      "1",     "^[",    "]"};
+  std::mt19937 rng(5);
+  for (int round = 0; round < 4000; ++round) {
+    std::string md;
+    const int n = 1 + static_cast<int>(rng() % 24);
+    for (int k = 0; k < n; ++k)
+      md += pieces[rng() % pieces.size()];
+    expectSameAsPlain(md, sets[rng() % sets.size()]);
+  }
 }
 
 }  // namespace
