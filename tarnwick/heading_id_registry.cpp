@@ -50,12 +50,26 @@ std::string_view HeadingIDRegistry::take(std::string_view id, Undo& undo) {
   }
 }
 
-void HeadingIDRegistry::giveBack(const Undo& undo) {
+bool HeadingIDRegistry::merge(Undo& last, const Undo& next) {
+  // The counter stands where `last` left it; `next` moved it one on, skipping nothing.
+  if (next.stored || last.stored || next.entry != last.entry) return false;
+  if (next.entry->second != next.before + 1) return false;
+  ++last.takes;
+  return true;
+}
+
+bool HeadingIDRegistry::giveBack(Undo& undo) {
+  if (undo.takes > 1) {
+    --undo.entry->second;  // each take after the first moved it by one
+    --undo.takes;
+    return false;
+  }
   if (undo.stored) {
     ids_.erase(ids_.find(undo.entry->first));
   } else {
     undo.entry->second = undo.before;
   }
+  return true;
 }
 
 }  // namespace tarnwick

@@ -12,18 +12,24 @@ namespace tarnwick {
 
 class HeadingIDRegistry {
  public:
-  // What a take changed, so that it can be given back exactly.
+  // What a take changed, so that it can be given back exactly. One record stands for a run of
+  // takes that each numbered after the same entry with the next suffix (a list of headings of
+  // one text), so that such a run costs one record however long it is.
   struct Undo {
     std::pair<const std::string, int>* entry;  // the id stored or numbered after
-    int before;                                // that entry's counter before
+    int before;                                // that entry's counter before the first take
     bool stored;                               // the take stored the entry
+    int takes = 1;                             // the takes the record stands for
   };
 
   // Takes `id`, or `id` with the first "-N" suffix not taken yet, and returns the id taken; the
   // view holds until the next take.
   std::string_view take(std::string_view id, Undo& undo);
-  // Gives back what a take changed; takes are given back latest first.
-  void giveBack(const Undo& undo);
+  // Makes `last` stand for `next` too, the take right after it, when it can; false if not.
+  static bool merge(Undo& last, const Undo& next);
+  // Gives back the latest take `undo` stands for; true when it stands for none any more. Takes
+  // are given back latest first.
+  bool giveBack(Undo& undo);
 
  private:
   bool numberedByItsBase(std::string_view id) const;

@@ -258,19 +258,20 @@ std::string_view HTMLRenderer::ensureUniqueHeadingID(std::string_view id) {
 }
 
 // The ids share the footnote references' log, so that one mark covers both: an entry below 0
-// stands for the undo record -1 - entry. Without a mark, nothing will be given back.
+// stands for a take of the undo record -1 - entry. Without a mark, nothing will be given back.
 void HTMLRenderer::logHeadingID(const HeadingIDRegistry::Undo& undo) {
   if (!refsMarked) {
     ++footnoteRefsKept;
     return;
   }
-  footnoteRefLog.push_back(-1 - static_cast<int>(headingIDUndo.size()));
-  headingIDUndo.push_back(undo);
+  if (headingIDUndo.empty() || !HeadingIDRegistry::merge(headingIDUndo.back(), undo)) {
+    headingIDUndo.push_back(undo);
+  }
+  footnoteRefLog.push_back(-static_cast<int>(headingIDUndo.size()));
 }
 
 void HTMLRenderer::forgetHeadingID() {
-  headingIDs.giveBack(headingIDUndo.back());
-  headingIDUndo.pop_back();
+  if (headingIDs.giveBack(headingIDUndo.back())) headingIDUndo.pop_back();
 }
 
 std::string_view HTMLRenderer::headingIDAttr(const Node* heading) {

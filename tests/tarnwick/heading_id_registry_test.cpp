@@ -42,33 +42,51 @@ const std::vector<std::string> kIDs = {
     "a",  "a-1",           "a-2",          "a-3", "a-01", "a-0", "a-1-1", "a-1-2",  "a-",
     "-1", "a-99999999999", "a-2147483647", "b",   "b-1",  "x2",  "x2-1",  "a-1-1-1"};
 
+// Undo records kept as the renderer keeps them: a run of takes merged into one record, and
+// given back one take at a time.
+class Undoing {
+ public:
+  std::string take(HeadingIDRegistry& registry, const std::string& id) {
+    HeadingIDRegistry::Undo u;
+    const std::string got(registry.take(id, u));
+    if (records_.empty() || !HeadingIDRegistry::merge(records_.back(), u)) records_.push_back(u);
+    ++takes_;
+    return got;
+  }
+  void giveBack(HeadingIDRegistry& registry) {
+    if (registry.giveBack(records_.back())) records_.pop_back();
+    --takes_;
+  }
+  std::size_t takes() const { return takes_; }
+
+ private:
+  std::vector<HeadingIDRegistry::Undo> records_;
+  std::size_t takes_ = 0;
+};
+
 TEST(HeadingIDRegistry, AgreesWithPlainModel) {
   std::mt19937 rng(11);
   for (int round = 0; round < 300; ++round) {
     HeadingIDRegistry registry;
     PlainRegistry plain;
-    std::vector<HeadingIDRegistry::Undo> undo;
+    Undoing undo;
     std::vector<std::size_t> marks;
     std::string trace;
-    for (int step = 0; step < 60; ++step) {
+    for (int step = 0; step < 80; ++step) {
       const unsigned roll = rng() % 10;
       if (roll == 0) {
-        marks.push_back(undo.size());
+        marks.push_back(undo.takes());
       } else if (roll == 1 && !marks.empty()) {
         // Back to a mark, latest first, as a list that turns loose gives back what it took.
-        for (; undo.size() > marks.back(); undo.pop_back()) {
-          registry.giveBack(undo.back());
-          plain.giveBack();
-        }
+        for (; undo.takes() > marks.back(); plain.giveBack())
+          undo.giveBack(registry);
         marks.pop_back();
         trace += " <";
       } else {
-        const std::string& id = kIDs[rng() % kIDs.size()];
+        // Runs of one id, which the records merge, among the others.
+        const std::string& id = kIDs[roll < 5 ? 0 : rng() % kIDs.size()];
         trace += " " + id;
-        HeadingIDRegistry::Undo u;
-        const std::string got(registry.take(id, u));
-        undo.push_back(u);
-        ASSERT_EQ(got, plain.take(id)) << trace;
+        ASSERT_EQ(undo.take(registry, id), plain.take(id)) << trace;
       }
     }
   }
