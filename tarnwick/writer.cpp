@@ -4,6 +4,7 @@
 #include "tarnwick/writer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "tarnwick/footnotes.h"
@@ -46,6 +47,7 @@ class BlockByBlock : public BlockSink {
 
   void render(std::string_view input) {
     largestPiece_ = std::max(kLargePiece, input.size() / 4);
+    if (sink_ != nullptr) roomFrom_ = largestPiece_;
     Node* ast = p_.doc;
     p_.inlineChildrenDone = [this](Node* block) { writeAndForget(block); };
     r_.RenderHeader(out_, ast);
@@ -267,6 +269,7 @@ class BlockByBlock : public BlockSink {
       const bool holdLeave =
           inItem && b->Next == nullptr && stop == nullptr && LeavesByWhatFollows(b->Type);
       if (b != f.shown) {
+        makeRoomFor(std::max(b->content.size(), b->Literal.size()));
         write(b, holdLeave ? b : nullptr);
         if (holdLeave && heldEntered_) f.leaving = b;  // a skipped block is not left
       } else if (inItem && b->Type == NodeType::List && f.writingList) {
@@ -315,6 +318,20 @@ class BlockByBlock : public BlockSink {
     node->content = {};
     if (writing_ && node != held_) visit(node, false);
     return stopped_ ? WalkStop : WalkSkip;
+  }
+
+  // Output that goes to a sink has room for a few pieces only. A block whose Markdown is as
+  // long as a piece too large to hand over may be written into the output whole (a paragraph
+  // of plain text is one node, one of brackets is held until it ends, a code or HTML block is
+  // one text), and growing the output by doubling would copy it and hold the old and the new
+  // copy at once. Room for its Markdown and half as much again is made before it instead: the
+  // HTML of such a block is about as long as its Markdown. Room for more would be address space
+  // never written (a limit such as ulimit -v counts it), and dense markup, which makes more,
+  // mostly goes out in pieces as it is written.
+  void makeRoomFor(std::size_t markdown) {
+    if (markdown < roomFrom_) return;
+    const std::size_t room = out_.size() + markdown + markdown / 2;
+    if (room > out_.capacity()) out_.reserve(room);
   }
 
   // Writes the block's finished children, then unlinks them and reuses their memory. While
@@ -387,6 +404,7 @@ class BlockByBlock : public BlockSink {
   std::size_t minPiece_;
   std::size_t largestPiece_ = 0;       // the largest piece that may be handed over
   bool keepAll_ = false;               // a larger one came: all the output stays
+  std::size_t roomFrom_ = SIZE_MAX;    // the shortest block Markdown makeRoomFor makes room for
   std::size_t listsThatMayBeCut_ = 0;  // open lists whose items' output may still be cut
   Tree::Mark mark_;
   Node* held_ = nullptr;      // the block whose leaving visit `write` leaves out

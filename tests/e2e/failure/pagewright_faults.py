@@ -10,6 +10,7 @@ Usage: pagewright_faults.py PAGEWRIGHT [--no-address-limit]
 """
 
 import os
+import select
 import socket
 import subprocess
 import sys
@@ -28,6 +29,20 @@ PRIVATE = b"Sesame"
 DOCUMENT = b"# Sesame\n\n" + b"Sesame *said* [a link](http://example.com/a) and `code`.\n\n" * 40000
 MIB = 1024 * 1024
 BROKEN_PIPE = object()  # standard output a pipe whose reader has gone
+
+
+def peak_before_writing(stdin):
+    """The peak resident memory of pagewright run on `stdin`, in bytes, as it starts to write a
+    page longer than a pipe holds: all of it is made by then. Read from the process itself (the
+    rusage of a child counts what it had from its parent when it was forked)."""
+    proc = subprocess.Popen([BINARY], stdin=stdin, stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL)
+    with proc:
+        select.select([proc.stdout], [], [])
+        with open("/proc/%d/status" % proc.pid) as status:
+            kb = next(int(line.split()[1]) for line in status if line.startswith("VmHWM:"))
+        proc.communicate()
+    return kb * 1024
 
 
 def can_mount_tmpfs():
@@ -250,6 +265,30 @@ class Pagewright(unittest.TestCase, faults.FaultChecks):
                     run = faults.run(argv, stdin, address_space=64 * MIB)
                     self.assertEqual((run.status, run.log), (0, b""))
                     self.assertTrue(run.out == page)
+
+    def test_one_long_block_is_held_once(self):
+        # A block far longer than a piece (one paragraph of plain text, one raw HTML block) is
+        # written into the engine's output whole. Grown by doubling, that output was copied and
+        # held twice for a moment: the peak was three times the document, where the input and
+        # one copy of the HTML make two.
+        if not ADDRESS_LIMIT:
+            self.skipTest("sanitizer build: its allocator's own memory decides the peak")
+        words = b"the quick brown fox jumps over the lazy dog "
+        cases = [
+            ("a paragraph", b"", words, b"\n"),
+            ("an HTML block", b"<pre>\n", b"a b c d e f g h\n", b"</pre>\n"),
+        ]
+        size = 32 * MIB
+        for name, start, unit, end in cases:
+            with self.subTest(name), tempfile.TemporaryFile() as doc:
+                chunk = unit * (MIB // len(unit))
+                doc.write(start)
+                for _ in range(size // len(chunk)):
+                    doc.write(chunk)
+                doc.write(end)
+                doc.seek(0)
+                peak = peak_before_writing(doc)
+                self.assertLess(peak, 2.5 * size)
 
     def test_log_time_is_local(self):
         env = dict(os.environ, TZ="XYZ-14")  # POSIX signs: 14 hours east of UTC
