@@ -64,10 +64,14 @@ class Buffer {
   void appended(std::size_t n) { size_ += n; }
   // Ends the bytes held at `end`, a place inside the room.
   void endAt(const char* end) { size_ = static_cast<std::size_t>(end - data_); }
-  // Adds `bytes` after the bytes held, growing by the rule when they do not fit.
+  // Adds `bytes` after the bytes held, growing by the rule when they do not fit. An empty
+  // buffer takes just the room for its first bytes: a small request's text is most often
+  // appended whole, once, and 64 KiB for it would take the heap past the pages the request
+  // otherwise uses (two page faults more on a 5 KB page, perf stat).
   void append(std::string_view bytes) {
     const std::size_t needed = size_ + bytes.size();
-    if (needed > capacity_) reserve(std::max(needed, GrownRoom(capacity_)));
+    if (needed > capacity_)
+      reserve(data_ == nullptr ? needed : std::max(needed, GrownRoom(capacity_)));
     if (!bytes.empty()) std::memcpy(data_ + size_, bytes.data(), bytes.size());
     size_ = needed;
   }
