@@ -2,7 +2,7 @@
 // case folding onto ASCII.
 #include "scourwell/charclass.h"
 
-#include <utf8proc.h>
+#include <cstdint>
 
 #include "bytewise/ascii.h"
 #include "bytewise/utf8.h"
@@ -10,6 +10,10 @@
 namespace scourwell::charclass {
 
 namespace {
+
+// kLetterNumberBlock and kLetterNumberBits: the code points of L* and N*, from utf8proc's general
+// categories, in a table of a few KB made at build time (letter_number_table.cpp).
+#include "scourwell/letter_number_table.inc"
 
 // U+0345 COMBINING GREEK YPOGEGRAMMENI is a mark whose case partner U+0399 is a letter, so
 // "(?i)" brings it into \p{L}; no other code point gains or loses membership by folding.
@@ -22,19 +26,10 @@ constexpr std::string_view kKelvin = "\xE2\x84\xAA";  // U+212A, onto k
 }  // namespace
 
 bool isLetterOrNumber(char32_t c, bool folded) {
-  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
-    case UTF8PROC_CATEGORY_LU:
-    case UTF8PROC_CATEGORY_LL:
-    case UTF8PROC_CATEGORY_LT:
-    case UTF8PROC_CATEGORY_LM:
-    case UTF8PROC_CATEGORY_LO:
-    case UTF8PROC_CATEGORY_ND:
-    case UTF8PROC_CATEGORY_NL:
-    case UTF8PROC_CATEGORY_NO:
-      return true;
-    default:
-      return folded && c == kYpogegrammeni;
-  }
+  if (c >= 0x110000) return false;
+  const std::uint64_t* bits = kLetterNumberBits[kLetterNumberBlock[c >> 8]];
+  if (((bits[(c & 0xFF) >> 6] >> (c & 63)) & 1) != 0) return true;
+  return folded && c == kYpogegrammeni;
 }
 
 std::size_t memberLength(std::string_view s, beyondASCII more) {

@@ -3,6 +3,7 @@
 // the fuzz corpora, and no compilation for the package's patterns.
 #include <gtest/gtest.h>
 #include <re2/re2.h>
+#include <utf8proc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "bytewise/ascii.h"
 #include "htmltok/tokenizer.h"
 #include "scourwell/access.h"
+#include "scourwell/charclass.h"
 #include "scourwell/policies.h"
 #include "scourwell/sanitize.h"
 
@@ -413,6 +415,32 @@ std::string seedOf(const Pattern& p) {
   if (it == seeds().end()) return "x";
   return *std::max_element(it->second.begin(), it->second.end(),
                            [](const auto& a, const auto& b) { return a.size() < b.size(); });
+}
+
+// The matchers' table of letters and numbers, made at build time, against utf8proc's categories
+// it is made from, past the last code point too.
+TEST(Patterns, LetterOrNumberTableHoldsUtf8procsCategories) {
+  for (char32_t c = 0; c <= 0x110100; ++c) {
+    bool expected = false;
+    switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+      case UTF8PROC_CATEGORY_LU:
+      case UTF8PROC_CATEGORY_LL:
+      case UTF8PROC_CATEGORY_LT:
+      case UTF8PROC_CATEGORY_LM:
+      case UTF8PROC_CATEGORY_LO:
+      case UTF8PROC_CATEGORY_ND:
+      case UTF8PROC_CATEGORY_NL:
+      case UTF8PROC_CATEGORY_NO:
+        expected = c <= 0x10FFFF;
+        break;
+      default:
+        break;
+    }
+    ASSERT_EQ(scourwell::charclass::isLetterOrNumber(c, false), expected)
+        << std::hex << static_cast<std::uint32_t>(c);
+    ASSERT_EQ(scourwell::charclass::isLetterOrNumber(c, true), expected || c == 0x345)
+        << std::hex << static_cast<std::uint32_t>(c);
+  }
 }
 
 // Each code point alone, inside an accepted value and in the place of its second character.
