@@ -46,9 +46,8 @@ hugepage::Buffer pageIn(hugepage::Memory& memory, std::string_view markdown,
   // All of a short document's HTML is in the rest: the input goes before the page is made.
   if (doneWithInput) doneWithInput();
   if (!sanitizer) start();
-  sanitizer->Feed(rest);
+  hugepage::Buffer page = sanitizer->FinishBuffer(rest);
   rest = std::string();
-  hugepage::Buffer page = sanitizer->FinishBuffer();
   page.reserve(page.size() + 1);
   *page.end() = '\n';
   page.appended(1);

@@ -549,9 +549,21 @@ std::string Sanitizer::Finish() {
   return toString(FinishBuffer());
 }
 
+hugepage::Buffer Sanitizer::whole(std::string_view html) {
+  return policy_.sanitizeBytes(html, memory_);
+}
+
+hugepage::Buffer Sanitizer::FinishBuffer(std::string_view last) {
+  // HTML that comes all in its last piece (a small page's) is read where it is, not copied to
+  // be held first.
+  if (settled_ == 0 && held_.size() == 0) return whole(last);
+  Feed(last);
+  return FinishBuffer();
+}
+
 hugepage::Buffer Sanitizer::FinishBuffer() {
   // Nothing read yet: the whole text is here.
-  if (settled_ == 0) return policy_.sanitizeBytes(held_.view(), memory_);
+  if (settled_ == 0) return whole(held_.view());
   // Once anything has gone to the pass, a "<" has been read, so the text is not only white
   // space.
   htmltok::Tokenizer tokens(held_.view());

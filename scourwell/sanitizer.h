@@ -56,8 +56,13 @@ class Sanitizer {
   // The same in the output's own buffer, without a copy: the room past the text is still
   // there, for a caller to add to it or trim it.
   hugepage::Buffer FinishBuffer();
+  // Feed(last), then FinishBuffer(): where nothing was fed before, `last` is read where it is,
+  // without the copy that Feed keeps of bytes it cannot read yet.
+  hugepage::Buffer FinishBuffer(std::string_view last);
 
  private:
+  // The sanitised text of `html`, the whole HTML, in one pass.
+  hugepage::Buffer whole(std::string_view html);
   // Hands the pass the tokens of `html` that no further byte can change; gives the offset where
   // the first token that could change starts.
   std::size_t settle(std::string_view html);

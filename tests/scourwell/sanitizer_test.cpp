@@ -20,15 +20,20 @@
 namespace scourwell {
 namespace {
 
+// How the last piece goes in: fed, then Finish; or handed to FinishBuffer with the finish.
+enum class last { fed, withFinish };
+
 // Feeds `html` cut at the offsets `cuts` (ascending), then finishes. The sanitiser reads from
 // the first byte on.
-std::string streamed(const Policy& p, std::string_view html, const std::vector<std::size_t>& cuts) {
+std::string streamed(const Policy& p, std::string_view html, const std::vector<std::size_t>& cuts,
+                     last how = last::fed) {
   Sanitizer s(p, html.size(), 0);
   std::size_t from = 0;
   for (const std::size_t cut : cuts) {
     s.Feed(html.substr(from, cut - from));
     from = cut;
   }
+  if (how == last::withFinish) return std::string(s.FinishBuffer(html.substr(from)).view());
   s.Feed(html.substr(from));
   return s.Finish();
 }
@@ -108,7 +113,12 @@ TEST(Sanitizer, AnyOneCutGivesTheWholeResult) {
       const std::string want = p->SanitizeBytes(html);
       for (std::size_t cut = 0; cut <= html.size(); ++cut) {
         ASSERT_EQ(streamed(*p, html, {cut}), want) << "cut at " << cut << " of: " << html;
+        ASSERT_EQ(streamed(*p, html, {cut}, last::withFinish), want)
+            << "cut at " << cut << ", the rest with the finish, of: " << html;
       }
+      // All of it with the finish, nothing fed before: read where it is.
+      Sanitizer whole(*p, html.size());
+      ASSERT_EQ(whole.FinishBuffer(html).view(), want) << html;
     }
   }
 }
