@@ -56,13 +56,27 @@ void KeyIndex::build(const std::vector<const ReferenceEntry*>& entries, const La
 
 namespace {
 
+// The lines that start with "[" after the line feeds among the `kLineStartChunk` bytes from
+// `s` (which reads one byte more). A fixed count of bytes is counted many at a time; a search
+// for each line feed cost more than the count on documents of short lines.
+constexpr std::size_t kLineStartChunk = 64;
+unsigned bracketLinesIn(const char* s) {
+  unsigned char n = 0;  // at most half the chunk's bytes
+  for (std::size_t i = 0; i < kLineStartChunk; ++i)
+    n += static_cast<unsigned char>((s[i] == '\n') & (s[i + 1] == '['));
+  return n;
+}
+
 // At most how many definitions `input` can hold: each starts a line with "[", and the shortest,
 // "[a]:b" and its line feed, takes six bytes. Sizing the table once for them spares a document
 // of many definitions the rehashes, each a walk over every entry in no order of memory.
 std::size_t mostDefinitions(std::string_view input) {
   std::size_t n = !input.empty() && input[0] == '[' ? 1 : 0;
-  for (std::size_t i = input.find('\n'); i != std::string_view::npos; i = input.find('\n', i + 1))
-    if (i + 1 < input.size() && input[i + 1] == '[') ++n;
+  std::size_t i = 0;
+  for (; i + kLineStartChunk < input.size(); i += kLineStartChunk)
+    n += bracketLinesIn(input.data() + i);
+  for (; i + 1 < input.size(); ++i)
+    n += input[i] == '\n' && input[i + 1] == '[' ? 1 : 0;
   return std::min(n, input.size() / 6);
 }
 
