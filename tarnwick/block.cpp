@@ -58,11 +58,13 @@ std::size_t lineEnd(std::string_view data, std::size_t beg) {
 // many quotes are one line, and copying each of them cost more memory than its nodes.
 class GatheredText {
  public:
-  explicit GatheredText(Markdown& p) : p_(&p) {}
+  // With `keep` false it gathers nothing: the lines are only measured.
+  GatheredText(Markdown& p, bool keep) : p_(keep ? &p : nullptr) {}
 
   // Inlined, as the other helpers of the item and quote loops, which run at every line: with
   // the optional syntax's calls beside them the compiler stopped doing so.
   [[gnu::always_inline]] void append(std::string_view piece) {
+    if (p_ == nullptr) return;
     if (buf_ != nullptr) {
       buf_->append(piece);
     } else if (!started_) {
@@ -75,6 +77,7 @@ class GatheredText {
     }
   }
   void appendNewline() {
+    if (p_ == nullptr) return;
     if (buf_ == nullptr) copy();
     *buf_ += '\n';
   }
@@ -268,7 +271,7 @@ enum class LineFate {
 
 // The item being read: its text and what the lines so far have shown.
 struct ItemState {
-  explicit ItemState(Markdown& p) : buf(p) {}
+  ItemState(Markdown& p, bool keep) : buf(p, keep) {}
   std::size_t itemIndent = 0;
   GatheredText buf;
   std::size_t sublist = 0;
@@ -604,11 +607,10 @@ bool terminateBlockquote(std::string_view data, std::size_t beg, std::size_t end
   return quotePrefix(next) == 0 && isEmpty(next) == 0;
 }
 
-std::size_t quote(Markdown& p, std::string_view data) {
-  Node* node = p.addChild(NodeType::BlockQuote);
-  // At the nesting limit `block` drops the content, so there is no point in gathering it.
-  const bool gather = p.nesting < p.maxNesting;
-  GatheredText buf(p);
+namespace {
+
+// Reads the lines of the quote at the start of `data` into `buf`: the bytes it takes.
+std::size_t quoteLines(Markdown& p, std::string_view data, GatheredText& buf) {
   // A fenced code block open in the quote (fenced code on): it takes no lazy lines, so a line
   // without the quote's prefix ends the quote.
   const bool fences = (p.extensions & ExtFencedCode) != 0;
@@ -632,10 +634,30 @@ std::size_t quote(Markdown& p, std::string_view data) {
       beg = end;  // the blank line that ends the quote goes with it
       break;
     }
-    if (gather) buf.append(data.substr(take, end - take));
+    buf.append(data.substr(take, end - take));
     beg = end;
   }
-  if (gather && (!p.collecting || holdsDefinitionMark(p, data.substr(0, beg)))) {
+  return beg;
+}
+
+}  // namespace
+
+std::size_t quote(Markdown& p, std::string_view data) {
+  Node* node = p.addChild(NodeType::BlockQuote);
+  // At the nesting limit `block` drops the content, so there is no point in gathering it. The
+  // collecting pass reads only a quote that may hold a definition, and gathers the text of one
+  // on a second reading: most hold none.
+  bool gather = p.nesting < p.maxNesting;
+  GatheredText buf(p, gather && !p.collecting);
+  const std::size_t beg = quoteLines(p, data, buf);
+  if (gather && p.collecting) {
+    gather = holdsDefinitionMark(p, data.substr(0, beg));
+    if (gather) {
+      buf = GatheredText(p, true);
+      quoteLines(p, data, buf);
+    }
+  }
+  if (gather) {
     BlockSink* sink = p.nesting == p.streamedNesting ? p.blockSink : nullptr;
     if (sink != nullptr) sink->quoteOpened(node);
     p.block(buf.text());
@@ -711,6 +733,7 @@ std::size_t list(Markdown& p, std::string_view data, ListType flags) {
   bool tight = true;
   std::size_t i = 0;
   for (;;) {
+    Node* const last = node->LastChild;
     std::size_t n = listItem(p, data.substr(i), flags);
     if ((flags & ListItemHasBlock) != 0 && tight) {
       tight = false;
@@ -724,7 +747,10 @@ std::size_t list(Markdown& p, std::string_view data, ListType flags) {
         continue;
       }
     }
-    if (n > 0 && sink != nullptr) sink->itemDone(node->LastChild);
+    // The collecting pass makes nothing for an item that can hold no definition: there is
+    // nothing to let go.
+    const bool made = !p.collecting || node->LastChild != last;
+    if (n > 0 && sink != nullptr && made) sink->itemDone(node->LastChild);
     i += n;
     if (n == 0 || (flags & ListItemLast) != 0 || i >= data.size()) break;
     flags &= ~ListItemFirst;
@@ -793,16 +819,15 @@ std::size_t readItem(Markdown& p, std::string_view data, ListType& flags, ItemSt
 namespace {
 
 // One item; with `kExtras`, the reading that follows fences, tables and the lines that end a
-// lazy continuation, which the core syntax's reading does without.
+// lazy continuation, which the core syntax's reading does without. Without `keep` it only
+// measures the item, and makes nothing.
 template <bool kExtras>
-std::size_t readListItem(Markdown& p, std::string_view data, ListType& flags) {
-  ItemState s(p);
+std::size_t readListItem(Markdown& p, std::string_view data, ListType& flags, bool keep) {
+  ItemState s(p, keep);
   [[maybe_unused]] Extras extras;
   if constexpr (kExtras) s.extras = &extras;
   const std::size_t n = readItem<kExtras>(p, data, flags, s);
-  if (n == 0) return 0;
-  // The collecting pass needs no node for an item that can hold no definition.
-  if (p.collecting && !holdsDefinitionMark(p, data.substr(0, n))) return n;
+  if (n == 0 || !keep) return n;
   Node* item = p.addChild(NodeType::Item);
   item->SetListFlags(flags);
   item->SetBulletChar(s.bullet);
@@ -821,10 +846,27 @@ std::size_t readListItem(Markdown& p, std::string_view data, ListType& flags) {
 
 }  // namespace
 
+namespace {
+
+// The collecting pass makes no node for an item that can hold no definition and only measures
+// it; it reads the item again to gather the text of one that may: most hold none.
+template <bool kExtras>
+std::size_t itemOf(Markdown& p, std::string_view data, ListType& flags) {
+  if (p.collecting) {
+    const ListType before = flags;
+    const std::size_t n = readListItem<kExtras>(p, data, flags, false);
+    if (n == 0 || !holdsDefinitionMark(p, data.substr(0, n))) return n;
+    flags = before;
+  }
+  return readListItem<kExtras>(p, data, flags, true);
+}
+
+}  // namespace
+
 std::size_t listItem(Markdown& p, std::string_view data, ListType& flags) {
   return (p.extensions & (ExtFencedCode | ExtTables | kLazyLineEnders)) != 0
-             ? readListItem<true>(p, data, flags)
-             : readListItem<false>(p, data, flags);
+             ? itemOf<true>(p, data, flags)
+             : itemOf<false>(p, data, flags);
 }
 
 void finalizeList(Markdown& p, Node* list) {

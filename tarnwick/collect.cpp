@@ -34,8 +34,8 @@ class Collector : public BlockSink {
   }
   void itemOpened(Node* item) override { enter(item); }
   void itemParsed(Node*) override { leave(); }
-  // The item is none when the list holds no node for it (the pass skips items without "]:"),
-  // but what was gathered to read it is let go all the same.
+  // Shown only the items the list holds a node for (the pass measures those without "]:"
+  // and makes nothing for them).
   void itemDone(Node*) override { letGoIfWorth(frames_.back().list, frames_.back().items); }
   // Nothing was written: there is nothing to take back and read again.
   bool listTurnedLoose(Node*) override { return false; }
