@@ -500,7 +500,7 @@ bool isPrefixHeading(Markdown& p, std::string_view data) {
 
 std::size_t prefixHeading(Markdown& p, std::string_view data) {
   // A heading holds no definition: the collecting pass only needs to know where it ends.
-  if (p.collecting) return skipUntilChar(data, 0, '\n');
+  if (p.collecting) return lineEnd(data, 0);
   int level = 0;
   while (level < 6 && static_cast<std::size_t>(level) < data.size() && data[level] == '#')
     ++level;
@@ -513,7 +513,9 @@ std::size_t prefixHeading(Markdown& p, std::string_view data) {
   while (end > 0 && data[end - 1] == ' ')
     --end;
   if (end > i) addHeading(p, data.substr(i, end - i), level);
-  return skip;  // the line feed is left to the dispatch, which skips it as a blank line
+  // The line feed goes with the heading: left to the dispatch, it took a round of its own as a
+  // blank line.
+  return skip < data.size() ? skip + 1 : skip;
 }
 
 int isUnderlinedHeading(std::string_view data) {
