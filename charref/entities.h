@@ -25,11 +25,28 @@ constexpr int CompareName(const char* name, std::string_view key) {
   return name[key.size()] == '\0' ? 0 : 1;
 }
 
+// Where the names of each first byte start: those starting with byte b are the entries
+// [kFirstOf[b], kFirstOf[b + 1]), every name starting with an ASCII letter. A search starts in
+// the 2 KB or so of its letter, not at the middle of the 89 KB table: a request that decodes a
+// few references reads one stretch of it, not two.
+inline constexpr std::array<std::uint16_t, 129> kFirstOf = [] {
+  std::array<std::uint16_t, 129> out{};
+  std::size_t i = 0;
+  for (std::size_t b = 0; b <= 128; ++b) {
+    while (i < kEntityCount && static_cast<unsigned char>(kEntities[i].name[0]) < b)
+      ++i;
+    out[b] = static_cast<std::uint16_t>(i);
+  }
+  return out;
+}();
+
 // The entry whose name is exactly `name` (with its ";" where it has one); nullptr when none.
 constexpr const Entity* FindEntity(std::string_view name) {
   if (name.empty() || name.size() > kMaxNameLength) return nullptr;
-  std::size_t lo = 0;
-  std::size_t hi = kEntityCount;
+  const auto first = static_cast<unsigned char>(name[0]);
+  if (first >= 128) return nullptr;
+  std::size_t lo = kFirstOf[first];
+  std::size_t hi = kFirstOf[first + 1];
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
     const int c = CompareName(kEntities[mid].name, name);
