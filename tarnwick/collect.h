@@ -1,8 +1,9 @@
 // The first of two passes over a document that may hold definitions. A paragraph may use a
 // definition that stands after it, so before anything is written, the block phase reads the
 // whole document once in a mode that only collects: nothing is rendered, no inline node is
-// made, and blocks are let go as they are read. The writing pass then reads the document again
-// with every definition known, as one without definitions is read.
+// made, the blocks that hold no definition (paragraphs, headings, rules, code and HTML blocks)
+// are only measured, and the others are let go as they are read. The writing pass then reads
+// the document again with every definition known, as one without definitions is read.
 //
 // Definitions are recorded by the block readers that meet them (`isReference` for link
 // reference definitions), while `Markdown::definitionsKnown` is false; the second pass sets it,
@@ -12,8 +13,9 @@
 // answers true for every input that may hold one.
 //
 // Every definition holds "]:" (see `mayHoldDefinitions`), so the pass reads only what can hold
-// one: a quote or an item whose bytes hold no "]:" is measured but its contents are not read,
-// and the reading stops before the first block of the input that starts past its last "]:".
+// one: a quote or an item whose bytes hold no "]:" is measured but its text is neither gathered
+// nor read, and the reading stops before the first block of the input that starts past its
+// last "]:".
 #pragma once
 
 #include <string_view>
