@@ -374,6 +374,13 @@ def bare_link_near_misses(n):
     return times(unit, n)
 
 
+@family("quadratic", "long runs of e-mail bytes holding underscores and the letters web "
+        "addresses start with, read back from their '@' or ending in none")
+def email_local_runs(n):
+    run = times("x_awa_w.h_f-1+", n, 1 / 2)
+    return run + "@a.bc " + run + " z_\n"
+
+
 @family("quadratic", "emphasis openers inside words, whose closers come much later")
 def intra_word_openers(n):
     return times("a*b c_d e**f ", n) + "*g* _h_\n"
