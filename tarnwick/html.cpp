@@ -264,7 +264,7 @@ void HTMLRenderer::logHeadingID(const HeadingIDRegistry::Undo& undo) {
     ++footnoteRefsKept;
     return;
   }
-  if (headingIDUndo.empty() || !HeadingIDRegistry::merge(headingIDUndo.back(), undo)) {
+  if (headingIDUndo.empty() || !headingIDs.merge(headingIDUndo.back(), undo)) {
     headingIDUndo.push_back(undo);
   }
   footnoteRefLog.push_back(-static_cast<int>(headingIDUndo.size()));

@@ -49,7 +49,7 @@ class Undoing {
   std::string take(HeadingIDRegistry& registry, const std::string& id) {
     HeadingIDRegistry::Undo u;
     const std::string got(registry.take(id, u));
-    if (records_.empty() || !HeadingIDRegistry::merge(records_.back(), u)) records_.push_back(u);
+    if (records_.empty() || !registry.merge(records_.back(), u)) records_.push_back(u);
     ++takes_;
     return got;
   }
@@ -72,7 +72,7 @@ TEST(HeadingIDRegistry, AgreesWithPlainModel) {
     Undoing undo;
     std::vector<std::size_t> marks;
     std::string trace;
-    for (int step = 0; step < 80; ++step) {
+    for (int step = 0; step < 200; ++step) {
       const unsigned roll = rng() % 10;
       if (roll == 0) {
         marks.push_back(undo.takes());
@@ -83,8 +83,10 @@ TEST(HeadingIDRegistry, AgreesWithPlainModel) {
         marks.pop_back();
         trace += " <";
       } else {
-        // Runs of one id, which the records merge, among the others.
-        const std::string& id = kIDs[roll < 5 ? 0 : rng() % kIDs.size()];
+        // Runs of one id, which the records merge, among the others; every other round also
+        // many distinct ones, which make the table grow between marks and give-backs.
+        std::string id = kIDs[roll < 5 ? 0 : rng() % kIDs.size()];
+        if (round % 2 == 1 && roll >= 7) id = "p" + std::to_string(rng() % 400);
         trace += " " + id;
         ASSERT_EQ(undo.take(registry, id), plain.take(id)) << trace;
       }
