@@ -76,6 +76,13 @@ const Token& Tokenizer::Next() {
   return text();
 }
 
+void Tokenizer::Restart(std::size_t offset) {
+  if (tagLeftFields_) clearTag();
+  pos_ = offset;
+  raw_ = {};
+  done_ = false;
+}
+
 void Tokenizer::clearTag() {
   // A tag with a huge number of attributes does not pin its vector for the rest of the input.
   if (token_.Attr.capacity() > kKeptAttrCapacity) token_.Attr = {};

@@ -101,6 +101,11 @@ class Tokenizer {
   // every further call returns it again.
   const Token& Next();
 
+  // Goes on from `offset` as a tokenizer of input.substr(offset) would, in the data state, but
+  // for offsets, which stay those of the whole input. For a reader that reads some tokens
+  // itself and hands the others here: `offset` must be where such a token ended.
+  void Restart(std::size_t offset);
+
   // Where the next token starts: the offset just past the last token given, or the start of a
   // tag that the input cut off (its Error token reads nothing).
   std::size_t Offset() const { return pos_; }
