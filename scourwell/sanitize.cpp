@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "bytewise/ascii.h"
+#include "htmltok/quick.h"
 #include "htmltok/tokenizer.h"
 #include "scourwell/charclass.h"
 #include "scourwell/output.h"
@@ -291,6 +292,28 @@ class pass {
     return true;
   }
 
+  // Text whose escaped form is known: `escaped` is what out.escaped(data) would write.
+  [[gnu::always_inline]] void textAsEscaped(std::string_view data, std::string_view escaped) {
+    if (skipElementContent) return;
+    if (startTagWritten && !mostRecentlyStartedToken.empty()) {
+      out.raw(data);
+      return;
+    }
+    out.raw(escaped);
+  }
+
+  // Takes the next token of `tokens`, which has just given it; false when it ends the stream.
+  [[gnu::always_inline]] bool takeFrom(const htmltok::QuickTokenizer& tokens, const Token& t) {
+    if (!tokens.TextAsEscaped().empty()) {
+      textAsEscaped(t.Data, tokens.TextAsEscaped());
+      return true;
+    }
+    return take(t);
+  }
+  [[gnu::always_inline]] bool takeFrom(const htmltok::Tokenizer&, const Token& t) {
+    return take(t);
+  }
+
   hugepage::Buffer result() { return out.take(); }
 
  private:
@@ -461,14 +484,14 @@ class pass {
 
 namespace {
 
-// The token loop: `next` gives the next token, the last being the Error token. Its own function,
+// The token loop over `tokens`, up to the Error token. Its own function,
 // as the compiler lays the loop out best so: written in Policy::sanitize itself, it cost a 5 KB
 // page 84 instructions more (callgrind).
-template <class NextToken>
+template <class Tokens>
 hugepage::Buffer runPass(const Policy& p, std::size_t sizeHint, hugepage::Memory& memory,
-                         NextToken&& next) {
+                         Tokens& tokens) {
   pass run(p, sizeHint, memory);
-  while (run.take(next())) {
+  while (run.takeFrom(tokens, tokens.Next())) {
   }
   return run.result();
 }
@@ -480,9 +503,10 @@ std::string toString(hugepage::Buffer&& b) {
   return s;
 }
 
-}  // namespace
-
-hugepage::Buffer Policy::sanitizeBytes(std::string_view html, hugepage::Memory& memory) const {
+// The sanitised text of `html` whole, read with a tokenizer of type Tokens: HTML of nothing but
+// white space is given back as it is.
+template <class Tokens>
+hugepage::Buffer sanitizeWhole(const Policy& p, std::string_view html, hugepage::Memory& memory) {
   if (unitext::TrimSpace(html).empty()) {
     hugepage::Buffer copy(memory);
     copy.reserve(html.size());
@@ -490,8 +514,16 @@ hugepage::Buffer Policy::sanitizeBytes(std::string_view html, hugepage::Memory& 
     copy.appended(html.size());
     return copy;
   }
-  htmltok::Tokenizer tokens(html);
-  return runPass(*this, html.size(), memory, [&tokens]() -> const Token& { return tokens.Next(); });
+  Tokens tokens(html);
+  return runPass(p, html.size(), memory, tokens);
+}
+
+}  // namespace
+
+// The plain reading, every token by the Tokenizer: what the quick reading of the sanitiser in
+// pieces is held to.
+hugepage::Buffer Policy::sanitizeBytes(std::string_view html, hugepage::Memory& memory) const {
+  return sanitizeWhole<htmltok::Tokenizer>(*this, html, memory);
 }
 
 std::string Policy::SanitizeBytes(std::string_view html) const {
@@ -532,7 +564,7 @@ std::size_t Sanitizer::settle(std::string_view html) {
   // A page whose HTML comes in one piece is about as long as that piece.
   if (pass_ == nullptr)
     pass_ = std::make_unique<pass>(policy_, std::max(sizeHint_, html.size()), memory_);
-  htmltok::Tokenizer tokens(html);
+  htmltok::QuickTokenizer tokens(html);
   for (;;) {
     const std::size_t start = tokens.Offset();
     const Token& t = tokens.Next();
@@ -541,7 +573,7 @@ std::size_t Sanitizer::settle(std::string_view html) {
       settled_ += start;
       return start;
     }
-    pass_->take(t);
+    pass_->takeFrom(tokens, t);
   }
 }
 
@@ -550,7 +582,7 @@ std::string Sanitizer::Finish() {
 }
 
 hugepage::Buffer Sanitizer::whole(std::string_view html) {
-  return policy_.sanitizeBytes(html, memory_);
+  return sanitizeWhole<htmltok::QuickTokenizer>(policy_, html, memory_);
 }
 
 hugepage::Buffer Sanitizer::FinishBuffer(std::string_view last) {
@@ -564,10 +596,10 @@ hugepage::Buffer Sanitizer::FinishBuffer(std::string_view last) {
 hugepage::Buffer Sanitizer::FinishBuffer() {
   // Nothing read yet: the whole text is here.
   if (settled_ == 0) return whole(held_.view());
-  // Once anything has gone to the pass, a "<" has been read, so the text is not only white
-  // space.
-  htmltok::Tokenizer tokens(held_.view());
-  while (pass_->take(tokens.Next())) {
+  // Once anything has gone to the pass, a "<" that starts markup or an "&" that the quick
+  // reading stopped at has been read, so the text is not only white space.
+  htmltok::QuickTokenizer tokens(held_.view());
+  while (pass_->takeFrom(tokens, tokens.Next())) {
   }
   held_.release();
   return pass_->result();

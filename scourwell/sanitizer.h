@@ -19,13 +19,15 @@ class pass;
 // and then finishing gives exactly p.SanitizeBytes(text), however the text was cut, without the
 // text ever being held whole.
 //
-// A piece is tokenized behind what is held back from the pieces before it; every token that
-// ends before the end of those bytes goes to the pass, since more bytes cannot change it. The
-// rest is held back: the token that reaches the end (a text run, tag or comment may go on in
-// the next piece), and a start tag whose raw text reaches it too, since a tokenizer started
-// after that tag would read the raw text as markup. A token that never ends (an unclosed
-// comment early on keeps everything after it in one token) is read again only once what is
-// held back has doubled since the last try, so the work stays linear in the text.
+// A piece is tokenized behind what is held back from the pieces before it, the renderer's plain
+// markup by the quick reading (htmltok/quick.h), whose text, mostly escaped already as the pass
+// escapes it, is copied as it is; SanitizeBytes reads every token with the full tokenizer and
+// gives the same bytes. Every token that ends before the end of those bytes goes to the pass,
+// since more bytes cannot change it. The rest is held back: the token that reaches the end (a text
+// run, tag or comment may go on in the next piece), and a start tag whose raw text reaches it too,
+// since a tokenizer started after that tag would read the raw text as markup. A token that never
+// ends (an unclosed comment early on keeps everything after it in one token) is read again only
+// once what is held back has doubled since the last try, so the work stays linear in the text.
 //
 // Nothing is read before `firstRead` bytes have come: a shorter text is sanitised whole when
 // the sanitiser finishes, exactly as SanitizeBytes does, so it costs only its copy.

@@ -1,7 +1,8 @@
 // The sanitiser fed in pieces against SanitizeBytes of the whole text: whatever the cuts, the
 // output must be the same. The texts are the html5lib tokenizer inputs, alone and behind start
 // tags that switch the tokenizer to raw text, and a table of constructs that a cut can fall
-// inside of (tags, comments, character references, CR LF, raw-text elements).
+// inside of (tags, comments, character references, CR LF, raw-text elements, and the renderer's
+// own markup, which the sanitiser reads quickly where SanitizeBytes reads it in full).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,7 +77,13 @@ const std::vector<std::string>& fixtures() {
       "a<!-- unclosed",
       "a<textarea>unclosed <b>",
       "<p>x</",
-      "<"};
+      "<",
+      // The renderer's own markup, which the quick reading takes, cut anywhere in it.
+      "<p>a &amp; b&lt;c&gt; &quot;d&quot; it's</p>\n<h2 id=\"x&amp;y\">T</h2>\r\n",
+      "<a href=\"/x?a=1&amp;b=2\" title=\"&quot;t&quot;\">l</a><br />\n<hr />",
+      "<pre><code class=\"language-c&amp;\">a\r\nb\r</code></pre>\r",
+      "<td align=\"right\">x&amp</td><img src=\"a.png\" alt=\"&lt;\" title=\"a\r\nb\" />",
+      "<style>a &amp; b</style><p>x &amp; y</p><style />p &lt; q</style>"};
   return f;
 }
 
