@@ -106,6 +106,17 @@ std::size_t DecodeNumeric(std::string& out, std::string_view s) {
   return i;
 }
 
+// The value of the references that escaped HTML is made of (an HTML writer's, the engine's
+// own) for a name with its ";" taken off, else nullptr: the table's values, without a search of
+// its 89 KB, which would be a request's only reading of it.
+const char* escapingValue(std::string_view name) {
+  if (name == "amp") return "&";
+  if (name == "lt") return "<";
+  if (name == "gt") return ">";
+  if (name == "quot") return "\"";
+  return nullptr;
+}
+
 // The longest name of the table that the text after "&" starts with.
 std::size_t DecodeNamed(std::string& out, std::string_view s, Mode mode) {
   const std::string_view rest = s.substr(1);
@@ -116,6 +127,10 @@ std::size_t DecodeNamed(std::string& out, std::string_view s, Mode mode) {
   while (run < rest.size() && run < kMaxNameLength && IsAlnum(rest[run]))
     ++run;
   if (run < rest.size() && rest[run] == ';') {
+    if (const char* value = escapingValue(rest.substr(0, run))) {
+      out += value;
+      return 1 + run + 1;
+    }
     if (const Entity* e = FindEntity(rest.substr(0, run + 1))) {
       out += e->value;
       return 1 + run + 1;
