@@ -277,6 +277,10 @@ struct ItemState {
   std::size_t sublist = 0;
   bool blankBefore = false;
   char bullet = '*';
+  // The end of the item's first line when the item before it found it (0: not known), and the
+  // end of the line after the item, which the next item starts with, once read.
+  std::size_t firstLineEnd = 0;
+  std::size_t nextLineEnd = 0;
   // What the optional block syntax needs to know of the item; only with fences or tables on.
   struct Extras* extras = nullptr;
 };
@@ -734,9 +738,11 @@ std::size_t list(Markdown& p, std::string_view data, ListType flags) {
   if (sink != nullptr) sink->listOpened(node);
   bool tight = true;
   std::size_t i = 0;
+  // Each item reads the line after it, which starts the next item: its end is found once.
+  std::size_t lineEndHint = 0;
   for (;;) {
     Node* const last = node->LastChild;
-    std::size_t n = listItem(p, data.substr(i), flags);
+    std::size_t n = listItem(p, data.substr(i), flags, lineEndHint);
     if ((flags & ListItemHasBlock) != 0 && tight) {
       tight = false;
       node->SetTight(false);
@@ -746,6 +752,7 @@ std::size_t list(Markdown& p, std::string_view data, ListType flags) {
         // read at most twice.
         i = 0;
         flags = opened;
+        lineEndHint = 0;
         continue;
       }
     }
@@ -781,7 +788,7 @@ std::size_t readItem(Markdown& p, std::string_view data, ListType& flags, ItemSt
   }
   s.itemIndent = data[0] == '\t' ? 4 : countSpaces(data, 3);
   beg = skipChar(data, beg, ' ');
-  std::size_t end = lineEnd(data, beg);
+  std::size_t end = s.firstLineEnd > 0 ? s.firstLineEnd : lineEnd(data, beg);
   s.buf.append(data.substr(beg, end - beg));
   [[maybe_unused]] Extras* const extras = s.extras;
   if constexpr (kExtras) noteBlockStart(p, *extras, data.substr(beg, end - beg));
@@ -813,6 +820,7 @@ std::size_t readItem(Markdown& p, std::string_view data, ListType& flags, ItemSt
     s.buf.append(chunk);
     if constexpr (kExtras) noteBlockStart(p, *extras, chunk);
   }
+  s.nextLineEnd = beg < data.size() ? end - beg : 0;
   return beg;
 }
 
@@ -824,11 +832,14 @@ namespace {
 // lazy continuation, which the core syntax's reading does without. Without `keep` it only
 // measures the item, and makes nothing.
 template <bool kExtras>
-std::size_t readListItem(Markdown& p, std::string_view data, ListType& flags, bool keep) {
+std::size_t readListItem(Markdown& p, std::string_view data, ListType& flags, bool keep,
+                         std::size_t& lineEndHint) {
   ItemState s(p, keep);
   [[maybe_unused]] Extras extras;
   if constexpr (kExtras) s.extras = &extras;
+  s.firstLineEnd = lineEndHint;
   const std::size_t n = readItem<kExtras>(p, data, flags, s);
+  lineEndHint = s.nextLineEnd;
   if (n == 0 || !keep) return n;
   Node* item = p.addChild(NodeType::Item);
   item->SetListFlags(flags);
@@ -853,22 +864,25 @@ namespace {
 // The collecting pass makes no node for an item that can hold no definition and only measures
 // it; it reads the item again to gather the text of one that may: most hold none.
 template <bool kExtras>
-std::size_t itemOf(Markdown& p, std::string_view data, ListType& flags) {
+std::size_t itemOf(Markdown& p, std::string_view data, ListType& flags, std::size_t& lineEndHint) {
   if (p.collecting) {
     const ListType before = flags;
-    const std::size_t n = readListItem<kExtras>(p, data, flags, false);
+    const std::size_t hintBefore = lineEndHint;
+    const std::size_t n = readListItem<kExtras>(p, data, flags, false, lineEndHint);
     if (n == 0 || !holdsDefinitionMark(p, data.substr(0, n))) return n;
     flags = before;
+    lineEndHint = hintBefore;
   }
-  return readListItem<kExtras>(p, data, flags, true);
+  return readListItem<kExtras>(p, data, flags, true, lineEndHint);
 }
 
 }  // namespace
 
-std::size_t listItem(Markdown& p, std::string_view data, ListType& flags) {
+std::size_t listItem(Markdown& p, std::string_view data, ListType& flags,
+                     std::size_t& lineEndHint) {
   return (p.extensions & (ExtFencedCode | ExtTables | kLazyLineEnders)) != 0
-             ? itemOf<true>(p, data, flags)
-             : itemOf<false>(p, data, flags);
+             ? itemOf<true>(p, data, flags, lineEndHint)
+             : itemOf<false>(p, data, flags, lineEndHint);
 }
 
 void finalizeList(Markdown& p, Node* list) {

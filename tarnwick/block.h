@@ -70,7 +70,9 @@ std::size_t uliPrefix(std::string_view data);
 std::size_t oliPrefix(std::string_view data);
 std::size_t dliPrefix(std::string_view data);
 std::size_t list(Markdown& p, std::string_view data, ListType flags);
-std::size_t listItem(Markdown& p, std::string_view data, ListType& flags);
+// `lineEndHint`: the end of the item's first line when known (0: not), and on return that of
+// the line after the item (0: none).
+std::size_t listItem(Markdown& p, std::string_view data, ListType& flags, std::size_t& lineEndHint);
 void finalizeList(Markdown& p, Node* list);
 
 // Small scanners.
