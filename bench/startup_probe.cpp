@@ -1,8 +1,11 @@
 // pagewright's request cut into steps, each stamped with the monotonic clock and the count of
 // page faults so far, for bench/startup_phases: where a small request's time goes in a fresh
-// process. The steps are those of the page function: read the input, build the policy, render,
-// sanitise, write. The stamps go to standard error as "step:wall:cpu:faults" fields: the
-// monotonic clock and the process's CPU clock in nanoseconds, and the page faults so far.
+// process. The steps are those of the page function, with its memory and its calls: read the
+// input, build the policy, render in pieces (a small document's HTML all in the last), sanitise
+// it with the finish, write. A document that gives pieces before the last is sanitised in part
+// as it renders, as in the program. The stamps go to standard error as "step:wall:cpu:faults"
+// fields: the monotonic clock and the process's CPU clock in nanoseconds, and the page faults so
+// far.
 //
 // Usage: startup_probe [--copy] [--exit-at-once]
 //   --copy          do only what the copy floor does (read and write back), in this binary
@@ -19,7 +22,9 @@
 #include <string>
 #include <string_view>
 
+#include "hugepage/mapped.h"
 #include "scourwell/policies.h"
+#include "scourwell/sanitizer.h"
 #include "tarnwick/markdown.h"
 
 namespace {
@@ -96,14 +101,19 @@ int main(int argc, char** argv) {
   } else {
     const std::string_view input = readAll();
     stamps.add("read");
-    scourwell::Policy policy = scourwell::UGCPolicy();
+    const scourwell::Policy policy = scourwell::UGCPolicy();
+    scourwell::Sanitizer sanitizer(policy, input.size() + input.size() / 2, hugepage::Mapped());
     stamps.add("policy");
-    const std::string fragment = tarnwick::Run(input, {tarnwick::WithNoExtensions()});
+    const std::string rest = tarnwick::RunInPieces(
+        input, {tarnwick::WithNoExtensions(), tarnwick::WithMemory(hugepage::Mapped())},
+        [&sanitizer](std::string_view piece) { sanitizer.Feed(piece); });
     stamps.add("render");
-    std::string page = policy.SanitizeBytes(fragment);
-    page.push_back('\n');
+    hugepage::Buffer page = sanitizer.FinishBuffer(rest);
+    page.reserve(page.size() + 1);
+    *page.end() = '\n';
+    page.appended(1);
     stamps.add("sanitise");
-    writeAll(page);
+    writeAll(page.view());
     stamps.add("write");
   }
   stamps.print();
