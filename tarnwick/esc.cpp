@@ -38,9 +38,8 @@ constexpr std::array<bool, 256> kSpecial = makeSpecial();
 // build for supports, with vector instructions where it has them). Against a test of every
 // byte, blocks of 16 save 9.6 M of 151 M instructions of the whole program on 1.8 MB of real
 // documents. Addresses, link texts and the text between inline nodes are often shorter than
-// that, so one block of 8 and then one of 4 follow: against blocks of 16 alone they save 0.85 M
-// more there and 7.8 M of 316 M on 1 MB of autolinks. The block of 4 alone saves 5.5 M of
-// 944 M on 10 MB of documents and costs 0.3 M of 331 M on 1 MB of inline links.
+// that, so blocks of 8 and 4 test them too: against blocks of 16 alone they saved 0.85 M more
+// there and 7.8 M of 316 M on 1 MB of autolinks.
 using bytewise::Block16;
 using bytewise::Block4;
 using bytewise::Block8;
@@ -54,7 +53,34 @@ bool blockHasSpecial(const char* p) {
 
 const std::array<std::string_view, 256> htmlEscaper = makeEscaper();
 
-void escapeHTML(std::string& w, std::string_view s) {
+namespace {
+
+// Whether `s` holds one of the four bytes. Blocks that overlap the one before them cover the
+// end of a text, so no text of four bytes or more is looked at a byte at a time.
+bool hasSpecial(std::string_view s) {
+  const char* p = s.data();
+  const std::size_t n = s.size();
+  if (n >= sizeof(Block16)) {
+    std::size_t i = 0;
+    for (; n - i > sizeof(Block16); i += sizeof(Block16)) {
+      if (blockHasSpecial<Block16>(p + i)) return true;
+    }
+    return blockHasSpecial<Block16>(p + n - sizeof(Block16));
+  }
+  if (n >= sizeof(Block8)) {
+    return blockHasSpecial<Block8>(p) || blockHasSpecial<Block8>(p + n - sizeof(Block8));
+  }
+  if (n >= sizeof(Block4)) {
+    return blockHasSpecial<Block4>(p) || blockHasSpecial<Block4>(p + n - sizeof(Block4));
+  }
+  for (const char c : s) {
+    if (kSpecial[static_cast<unsigned char>(c)]) return true;
+  }
+  return false;
+}
+
+// Writes `s`, which holds at least one of the four bytes.
+[[gnu::noinline]] void escapeSpecials(std::string& w, std::string_view s) {
   std::size_t run = 0;  // where the bytes not yet written start
   auto escapeByte = [&](std::size_t i) {
     const auto c = static_cast<unsigned char>(s[i]);
@@ -69,15 +95,23 @@ void escapeHTML(std::string& w, std::string_view s) {
     for (std::size_t j = i; j < i + sizeof(Block16); ++j)
       escapeByte(j);
   }
-  if (s.size() - i >= sizeof(Block8) && !blockHasSpecial<Block8>(s.data() + i)) {
-    i += sizeof(Block8);
-  }
-  if (s.size() - i >= sizeof(Block4) && !blockHasSpecial<Block4>(s.data() + i)) {
-    i += sizeof(Block4);
-  }
   for (; i < s.size(); ++i)
     escapeByte(i);
   if (run < s.size()) w.append(s.data() + run, s.size() - run);
+}
+
+}  // namespace
+
+// Nearly every text the renderer writes holds none of the four bytes: it is tested first, with
+// blocks only, and then copied in one append; the escaping loop runs on the few others. On 10 MB
+// of documents, where half a million texts average twenty bytes, the whole program takes 1,006.1
+// M instructions this way and 1,009.4 M with every text going through the escaping loop.
+void escapeHTML(std::string& w, std::string_view s) {
+  if (hasSpecial(s)) {
+    escapeSpecials(w, s);
+  } else {
+    w.append(s);
+  }
 }
 
 namespace {

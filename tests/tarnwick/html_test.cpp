@@ -2,6 +2,7 @@
 // lists, links and images, and the escaping writers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -179,9 +180,11 @@ TEST(Escaping, EscapeHTMLReplacesExactlyFourBytes) {
   EXPECT_EQ(out, "&lt;a href=&quot;x&quot;&gt;&amp;amp;'\xC3\xA9&lt;/a&gt;");
 }
 
-// Text is tested in blocks of sixteen, eight and four bytes: every byte value at every position
-// of texts of every length up to past three blocks of sixteen must come out as a byte-by-byte
-// escaper writes it.
+// Text is tested in blocks of sixteen, eight and four bytes, the last ones overlapping those
+// before them: every byte value at every position of texts of every length up to past three
+// blocks of sixteen, alone and with a second special byte at the end, must come out as a
+// byte-by-byte escaper writes it. Each text fills a heap buffer of its own length, so that a
+// read past its end shows under the address sanitiser.
 TEST(Escaping, EscapeHTMLAcrossBlocks) {
   auto plain = [](std::string_view s) {
     std::string out;
@@ -205,16 +208,25 @@ TEST(Escaping, EscapeHTMLAcrossBlocks) {
     }
     return out;
   };
-  for (std::size_t len = 1; len <= 50; ++len) {
-    for (std::size_t at = 0; at < len; ++at) {
-      for (int b = 0; b < 256; ++b) {
-        std::string text(len, 'x');
-        text[at] = static_cast<char>(b);
-        std::string out = "pre";
-        escapeHTML(out, text);
-        ASSERT_EQ(out, "pre" + plain(text)) << "length " << len << ", byte " << b << " at " << at;
+  for (std::size_t len = 0; len <= 50; ++len) {
+    std::vector<char> buf(len, 'x');
+    const std::string_view text(buf.data(), len);
+    for (const bool ampAtEnd : {false, true}) {
+      for (std::size_t at = 0; at < len; ++at) {
+        for (int b = 0; b < 256; ++b) {
+          std::fill(buf.begin(), buf.end(), 'x');
+          if (ampAtEnd) buf.back() = '&';
+          buf[at] = static_cast<char>(b);
+          std::string out = "pre";
+          escapeHTML(out, text);
+          ASSERT_EQ(out, "pre" + plain(text))
+              << "length " << len << ", byte " << b << " at " << at << ", & at end " << ampAtEnd;
+        }
       }
     }
+    std::string out = "pre";
+    escapeHTML(out, text);
+    ASSERT_EQ(out, "pre" + plain(text)) << "length " << len;
   }
 }
 
