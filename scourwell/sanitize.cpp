@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
+#include "bytewise/anyof.h"
 #include "bytewise/ascii.h"
 #include "htmltok/quick.h"
 #include "htmltok/tokenizer.h"
@@ -174,16 +176,56 @@ bool isSpaceTabOrLineFeed(char c) {
   return c == ' ' || c == '\t' || c == '\n';
 }
 
-bool isPlainURLByte(char c) {
-  return bytewise::IsLower(c) || bytewise::IsDigit(c) || c == '-' || c == '.' || c == '_' ||
-         c == '~';
+// The classes of the bytes an address already in normal form is made of, as bits of one table
+// entry, so that each byte costs one load and one test. The scheme is lower-case letters; the
+// host is those, digits and "-._~"; the path adds "/" and upper-case letters.
+enum : unsigned char { kSchemeByte = 1, kHostByte = 2, kPathByte = 4 };
+
+constexpr std::array<unsigned char, 256> makePlainURLBytes() {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    const char b = static_cast<char>(c);
+    const bool host = bytewise::IsLower(b) || bytewise::IsDigit(b) || b == '-' || b == '.' ||
+                      b == '_' || b == '~';
+    if (bytewise::IsLower(b)) t[c] |= kSchemeByte;
+    if (host) t[c] |= kHostByte;
+    if (host || b == '/' || bytewise::IsUpper(b)) t[c] |= kPathByte;
+  }
+  return t;
 }
 
+constexpr std::array<unsigned char, 256> kPlainURLBytes = makePlainURLBytes();
+
+// Where the run of bytes of class `cls` that starts at `i` ends.
+std::size_t plainRunEnd(std::string_view s, std::size_t i, unsigned char cls) {
+  while (i < s.size() && (kPlainURLBytes[static_cast<unsigned char>(s[i])] & cls) != 0)
+    ++i;
+  return i;
+}
+
+// Whether all sixteen bytes from `p` on are path bytes, tested as one vector: "-./" and the
+// digits are one range, the letters of both cases another once folded to lower case.
+bool isPlainPathBlock(const char* p) {
+  using bytewise::Block16;
+  Block16 v;
+  std::memcpy(&v, p, sizeof v);
+  const Block16 letter = (v | 0x20) - 'a';
+  const Block16 digitOrMark = v - '-';
+  const auto plain = (letter < 26) | (digitOrMark < 13) | (v == '_') | (v == '~');
+  std::uint64_t words[2];
+  std::memcpy(words, &plain, sizeof words);
+  return (words[0] & words[1]) == ~std::uint64_t{0};
+}
+
+// Paths are the long part of most addresses: they are tested sixteen bytes at a time, the last
+// block overlapping the one before it.
 bool isPlainPath(std::string_view path) {
-  for (char c : path) {
-    if (!isPlainURLByte(c) && c != '/' && !bytewise::IsUpper(c)) return false;
+  const std::size_t n = path.size();
+  if (n < sizeof(bytewise::Block16)) return plainRunEnd(path, 0, kPathByte) == n;
+  for (std::size_t i = 0; n - i > sizeof(bytewise::Block16); i += sizeof(bytewise::Block16)) {
+    if (!isPlainPathBlock(path.data() + i)) return false;
   }
-  return true;
+  return isPlainPathBlock(path.data() + n - sizeof(bytewise::Block16));
 }
 
 }  // namespace
@@ -195,21 +237,16 @@ std::optional<std::string_view> plainURLScheme(std::string_view url) {
     if (url.size() > 1 && url[1] == '/') return std::nullopt;
     return isPlainPath(url) ? std::optional<std::string_view>(std::string_view()) : std::nullopt;
   }
-  std::size_t i = 0;
-  while (i < url.size() && bytewise::IsLower(url[i]))
-    ++i;
+  const std::size_t i = plainRunEnd(url, 0, kSchemeByte);
   if (i == 0 || url.substr(i, 3) != "://") return std::nullopt;
   const std::string_view scheme = url.substr(0, i);
   const std::size_t hostBeg = i + 3;
-  std::size_t hostEnd = hostBeg;
-  while (hostEnd < url.size() && isPlainURLByte(url[hostEnd]))
-    ++hostEnd;
+  const std::size_t hostEnd = plainRunEnd(url, hostBeg, kHostByte);
   if (hostEnd == hostBeg) return std::nullopt;
   const std::string_view path = url.substr(hostEnd);
   if (!path.empty() && path[0] != '/') return std::nullopt;
   return isPlainPath(path) ? std::optional<std::string_view>(scheme) : std::nullopt;
 }
-
 std::optional<std::string> Policy::validURL(std::string_view rawurl) const {
   if (!requireParseableURLs) return std::string(rawurl);
   // Most addresses in a page are already in normal form; they pass or fail on their scheme

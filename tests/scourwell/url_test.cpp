@@ -1,8 +1,11 @@
 // The URL check of link and image addresses: which values stay, and the normal form they take.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "scourwell/access.h"
 #include "scourwell/policies.h"
@@ -107,6 +110,54 @@ TEST(ValidURL, PlainAddressesAreTheirOwnNormalForm) {
   EXPECT_EQ(access::validURL(p, "/docs/"), "/docs/");
   EXPECT_EQ(access::validURL(p, "ftp://x.example/a"), std::nullopt);
   EXPECT_EQ(access::validURL(p, "javascript://x.example/a"), std::nullopt);
+}
+
+// The shortcut tests its bytes through a table and its paths sixteen bytes at a time: every byte
+// value at every place of hosts and paths of every length up to past two blocks must be taken or
+// refused as a byte-by-byte reading of the same classes does. Each address fills a heap buffer
+// of its own length, so that a read past its end shows under the address sanitiser.
+TEST(ValidURL, PlainAddressesByteByByte) {
+  auto hostByte = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+           c == '~';
+  };
+  auto pathByte = [&](char c) { return hostByte(c) || c == '/' || (c >= 'A' && c <= 'Z'); };
+  // The scheme the byte-by-byte reading gives, "" for a path alone, or nothing.
+  auto plain = [&](std::string_view url) -> std::optional<std::string_view> {
+    auto allPath = [&](std::string_view s) { return std::all_of(s.begin(), s.end(), pathByte); };
+    if (url.empty()) return std::nullopt;
+    if (url[0] == '/') {
+      if (url.size() > 1 && url[1] == '/') return std::nullopt;
+      return allPath(url) ? std::optional<std::string_view>("") : std::nullopt;
+    }
+    std::size_t i = 0;
+    while (i < url.size() && url[i] >= 'a' && url[i] <= 'z')
+      ++i;
+    if (i == 0 || url.substr(i, 3) != "://") return std::nullopt;
+    std::size_t h = i + 3;
+    while (h < url.size() && hostByte(url[h]))
+      ++h;
+    if (h == i + 3) return std::nullopt;
+    if (h < url.size() && url[h] != '/') return std::nullopt;
+    return allPath(url.substr(h)) ? std::optional<std::string_view>(url.substr(0, i))
+                                  : std::nullopt;
+  };
+  for (const std::string_view prefix : {"/", "https://", "https://h/", "ab://x.y"}) {
+    for (std::size_t len = 0; len <= 40; ++len) {
+      std::string base(prefix);
+      base.append(len, 'a');
+      std::vector<char> buf(base.begin(), base.end());
+      const std::string_view url(buf.data(), buf.size());
+      for (std::size_t at = 0; at < buf.size(); ++at) {
+        for (int b = 0; b < 256; ++b) {
+          std::copy(base.begin(), base.end(), buf.begin());
+          buf[at] = static_cast<char>(b);
+          ASSERT_EQ(plainURLScheme(url), plain(url))
+              << "prefix " << prefix << ", length " << len << ", byte " << b << " at " << at;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
