@@ -277,6 +277,10 @@ class Policy : private internal::policyView {
   // and rel and target added where the policy asks for them.
   void sanitizeAttrs(std::string_view elementName, std::span<const htmltok::Attribute> attrs,
                      const attrTable& elementAttrs, attrList& cleanAttrs) const;
+  // What the URL check makes of a value: it goes, it stays as written (already in normal form),
+  // or it stays as `normal`, which checkURL then fills.
+  enum class urlVerdict { drop, keep, rewrite };
+  urlVerdict checkURL(std::string_view rawurl, std::string& normal) const;
   // The URL in normal form when it may stay, nothing when it must go.
   std::optional<std::string> validURL(std::string_view rawurl) const;
 

@@ -143,9 +143,10 @@ void Policy::sanitizeAttrs(std::string_view elementName, std::span<const htmltok
     for (std::size_t i = 0; i < cleanAttrs.size(); ++i) {
       const attrList::attr a = cleanAttrs[i];
       if (a.Key == urlAttr) {
-        std::optional<std::string> normal = validURL(a.Val);
-        if (!normal) continue;
-        cleanAttrs.newValue(i) = std::move(*normal);
+        std::string normal;
+        const urlVerdict verdict = checkURL(a.Val, normal);
+        if (verdict == urlVerdict::drop) continue;
+        if (verdict == urlVerdict::rewrite) cleanAttrs.newValue(i) = std::move(normal);
       }
       if (kept != i) cleanAttrs.swap(kept, i);
       ++kept;
@@ -247,38 +248,49 @@ std::optional<std::string_view> plainURLScheme(std::string_view url) {
   if (!path.empty() && path[0] != '/') return std::nullopt;
   return isPlainPath(path) ? std::optional<std::string_view>(scheme) : std::nullopt;
 }
-std::optional<std::string> Policy::validURL(std::string_view rawurl) const {
-  if (!requireParseableURLs) return std::string(rawurl);
+Policy::urlVerdict Policy::checkURL(std::string_view rawurl, std::string& normal) const {
+  if (!requireParseableURLs) return urlVerdict::keep;
   // Most addresses in a page are already in normal form; they pass or fail on their scheme
-  // alone. Sanitising the HTML of 3.8 MB of documents takes 99.7 million instructions with this
-  // shortcut, 106.8 million without (callgrind).
+  // alone, and stay as written without a copy. Sanitising the HTML of 3.8 MB of documents takes
+  // 99.7 million instructions with this shortcut, 106.8 million without (callgrind).
   if (const std::optional<std::string_view> scheme = plainURLScheme(rawurl)) {
-    if (scheme->empty()) {
-      return allowRelativeURLs ? std::optional<std::string>(rawurl) : std::nullopt;
-    }
+    if (scheme->empty()) return allowRelativeURLs ? urlVerdict::keep : urlVerdict::drop;
     const auto allowed = allowURLSchemes.find(*scheme);
-    if (allowed == allowURLSchemes.end()) return std::nullopt;
-    return std::string(rawurl);
+    return allowed == allowURLSchemes.end() ? urlVerdict::drop : urlVerdict::keep;
   }
-  if (std::any_of(rawurl.begin(), rawurl.end(), isSpaceTabOrLineFeed)) return std::nullopt;
+  if (std::any_of(rawurl.begin(), rawurl.end(), isSpaceTabOrLineFeed)) return urlVerdict::drop;
 
   const std::optional<urlref::URL> u = urlref::Parse(rawurl);
-  if (!u) return std::nullopt;
+  if (!u) return urlVerdict::drop;
 
   if (!u->Scheme.empty()) {
     const auto scheme = allowURLSchemes.find(u->Scheme);
-    if (scheme == allowURLSchemes.end()) return std::nullopt;
-    return u->String();
+    if (scheme == allowURLSchemes.end()) return urlVerdict::drop;
+    normal = u->String();
+    return urlVerdict::rewrite;
   }
 
-  if (!allowRelativeURLs) return std::nullopt;
-  std::string normal = u->String();
-  if (normal.empty()) return std::nullopt;
+  if (!allowRelativeURLs) return urlVerdict::drop;
+  normal = u->String();
+  if (normal.empty()) return urlVerdict::drop;
   // The page's reader is a browser, which takes "///x" for the host x where Parse, and so the
   // normal form, takes a path.
   if (u->Host.empty() && !u->HasUser) {
     const std::string_view guard = urlref::RelativeReferenceGuard(normal, urlref::Reader::Browser);
     if (!guard.empty()) normal.insert(0, guard);
+  }
+  return urlVerdict::rewrite;
+}
+
+std::optional<std::string> Policy::validURL(std::string_view rawurl) const {
+  std::string normal;
+  switch (checkURL(rawurl, normal)) {
+    case urlVerdict::drop:
+      return std::nullopt;
+    case urlVerdict::keep:
+      return std::string(rawurl);
+    case urlVerdict::rewrite:
+      break;
   }
   return normal;
 }
