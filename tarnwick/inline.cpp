@@ -327,14 +327,20 @@ InlineResult link(Markdown& p, std::string_view data, std::size_t offset) {
     target.title = target.ref->title;
   }
 
-  std::string destination;
-  unescapeText(destination, target.destination);
+  // Most destinations hold no backslash: the node views them where they are, as it views its
+  // title, and only an unescaped one is kept by the tree.
+  std::string unescaped;
+  std::string_view destination = target.destination;
+  if (destination.find('\\') != std::string_view::npos) {
+    unescapeText(unescaped, destination);
+    destination = unescaped;
+  }
   if (destination.empty()) return {};
   if (!image && txtE == 1) return {};
   if (target.ref != nullptr) p.refs.charge(*target.ref);
 
   Node* n = p.tree.NewNode(image ? NodeType::Image : NodeType::Link);
-  n->SetDestination(p.tree.Keep(std::move(destination)));
+  n->SetDestination(unescaped.empty() ? destination : p.tree.Keep(std::move(unescaped)));
   if (target.title.has_value()) n->SetTitle(decodeEntities(p, *target.title));
   std::string_view text = t.substr(1, txtE - 1);
   if (image) {
