@@ -6,6 +6,7 @@
 // buys is measured where it is used (scourwell/output.cpp).
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -39,6 +40,29 @@ inline bool AnyOfInBlock(const char* block) {
   for (const Word word : words)
     any |= word;
   return any != 0;
+}
+
+// The offset of the first of the kAnyOfBlock bytes from `block` on that is one of `Bytes`, or
+// kAnyOfBlock when none is: read off the compare's result, without a look at each byte.
+template <unsigned char... Bytes>
+inline std::size_t FirstOfInBlock(const char* block) {
+  static_assert(sizeof...(Bytes) > 0);
+  Block16 v;
+  std::memcpy(&v, block, sizeof v);
+  const Block16 hit = ((v == Bytes) | ...);
+  std::uint64_t words[2];
+  std::memcpy(words, &hit, sizeof hit);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (words[0] != 0) return static_cast<std::size_t>(std::countr_zero(words[0])) / 8;
+    if (words[1] != 0) return 8 + static_cast<std::size_t>(std::countr_zero(words[1])) / 8;
+    return kAnyOfBlock;
+  } else {
+    if ((words[0] | words[1]) == 0) return kAnyOfBlock;
+    std::size_t i = 0;
+    while (hit[i] == 0)
+      ++i;
+    return i;
+  }
 }
 
 // Whether any of the kAnyOfBlock bytes from `block` on is one of `Bytes`.

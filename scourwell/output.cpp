@@ -2,6 +2,8 @@
 #include "scourwell/output.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <utility>
 
 #include "bytewise/anyof.h"
@@ -32,6 +34,10 @@ constexpr std::size_t kDoubledFrom = 16 * 1024;
 bool blockHasEscape(const char* p) {
   return bytewise::BlockHasAnyOf<'&', '\'', '<', '>', '"', '\r'>(p);
 }
+// The offset of the block's first byte that is escaped, or kEscapeBlock.
+std::size_t firstEscapeInBlock(const char* p) {
+  return bytewise::FirstOfInBlock<'&', '\'', '<', '>', '"', '\r'>(p);
+}
 static_assert(bytewise::kAnyOfBlock == kEscapeBlock);
 
 }  // namespace
@@ -51,22 +57,33 @@ hugepage::Buffer output::take() {
   return std::move(buf_);
 }
 
+// Called for texts of a block or more. A block with an escape is copied whole up to its first
+// escape, which the compare finds, and escaped a byte at a time from there; the bytes short of
+// a last whole block are copied as they are when the block that ends with them, overlapping the
+// one before, holds no escape. On 10 MB of documents the whole program takes 926.6 million
+// instructions so, 929.6 million with every such block and every such end escaped a byte at a
+// time (callgrind).
 void output::escapedBlocks(std::string_view s) {
   const char* in = s.data();
   std::size_t left = s.size();
   // A block at a time, so that a long text never asks for room for five times its size.
-  while (left > 0) {
-    const std::size_t n = std::min(left, kEscapeBlock);
-    char* w = room(n * kLongestEscape + 3);
-    if (n == kEscapeBlock && !blockHasEscape(in)) {
-      std::memcpy(w, in, kEscapeBlock);
+  for (; left >= kEscapeBlock; in += kEscapeBlock, left -= kEscapeBlock) {
+    // The block is copied whole before its escapes are written over it.
+    char* w = room(kEscapeBlock * kLongestEscape + 3);
+    std::memcpy(w, in, kEscapeBlock);
+    const std::size_t k = firstEscapeInBlock(in);
+    if (k == kEscapeBlock) {
       w += kEscapeBlock;
     } else {
-      w = detail::putEscaped(w, in, n);
+      w = detail::putEscaped(w + k, in + k, kEscapeBlock - k);
     }
     wrote(w);
-    in += n;
-    left -= n;
+  }
+  if (left == 0) return;
+  if (!blockHasEscape(in + left - kEscapeBlock)) {
+    wrote(put(room(left), std::string_view(in, left)));
+  } else {
+    wrote(detail::putEscaped(room(left * kLongestEscape + 3), in, left));
   }
 }
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "hugepage/mapped.h"
 
@@ -54,17 +57,23 @@ TEST(Output, RawCopiesEveryLength) {
 }
 
 // Every length up to a few blocks, with one byte to escape at every place in it and next to
-// a byte that stays.
+// a byte that stays, alone and with a second one after it. Each text fills a heap buffer of its
+// own length, so that a read past its end (or before its start) shows under the address
+// sanitiser.
 TEST(Output, EscapesAcrossBlocks) {
   for (const char special : std::string("&'<>\"\r")) {
     for (std::size_t n = 1; n <= 100; ++n) {
       for (std::size_t at = 0; at < n; ++at) {
-        std::string s(n, '\xC3');
-        s[at] = special;
-        output out(0, hugepage::Heap());
-        out.escaped(s);
-        ASSERT_EQ(out.take().view(), escapedByteByByte(s))
-            << "length " << n << ", escape at " << at;
+        for (const std::size_t second : {std::size_t{0}, std::size_t{1}, std::size_t{7}}) {
+          std::vector<char> buf(n, '\xC3');
+          buf[at] = special;
+          if (second != 0 && at + second < n) buf[at + second] = '&';
+          const std::string_view s(buf.data(), n);
+          output out(0, hugepage::Heap());
+          out.escaped(s);
+          ASSERT_EQ(out.take().view(), escapedByteByByte(s))
+              << "length " << n << ", escape at " << at << " and " << at + second;
+        }
       }
     }
   }
