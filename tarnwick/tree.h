@@ -81,7 +81,10 @@ class Tree {
   }
 
  private:
-  void nextBlock() {
+  // Out of line: a block is taken once in many nodes, and inside NewNode it kept NewNode from
+  // being inlined where nodes are made. 10 MB of documents take 910.9 M instructions so, 926.6 M
+  // with it in line (callgrind).
+  [[gnu::noinline]] void nextBlock() {
     if (!blocks_.empty() && current_ + 1 < blocks_.size()) {
       ++current_;  // a block that a release emptied
       return;
