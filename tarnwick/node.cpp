@@ -21,18 +21,6 @@ std::string_view String(NodeType t) {
   return i < nodeTypeNames.size() ? nodeTypeNames[i] : std::string_view();
 }
 
-void Node::AppendChild(Node* child) {
-  child->Unlink();
-  child->Parent = this;
-  if (LastChild != nullptr) {
-    LastChild->Next = child;
-    child->Prev = LastChild;
-  } else {
-    FirstChild = child;
-  }
-  LastChild = child;
-}
-
 void Node::Unlink() {
   if (Prev != nullptr) {
     Prev->Next = Next;

@@ -87,7 +87,7 @@ inline constexpr ListType ListItemLast = 32;
 
 struct HeadingData {
   int Level = 0;
-  bool IsTitleblock = false;  // the document's title block
+  bool IsTitleblock = false;   // the document's title block
   std::string_view HeadingID;  // written as the heading's id; empty: none
 };
 
@@ -218,7 +218,22 @@ struct Node {
   }
 
   // Unlinks `child` from wherever it is, then makes it this node's last child.
-  void AppendChild(Node* child);
+  // In line: the parser appends every node it makes, nearly all of them new and linked nowhere,
+  // which need no unlinking. 10 MB of documents take 903.9 M instructions so, 910.9 M with a call
+  // to unlink each (callgrind).
+  void AppendChild(Node* child) {
+    if (child->Parent != nullptr || child->Prev != nullptr || child->Next != nullptr) {
+      child->Unlink();
+    }
+    child->Parent = this;
+    if (LastChild != nullptr) {
+      LastChild->Next = child;
+      child->Prev = LastChild;
+    } else {
+      FirstChild = child;
+    }
+    LastChild = child;
+  }
   // Takes this node out of its parent's children; its own children stay with it.
   void Unlink();
   // Depth-first walk from this node with entering and leaving visits.
