@@ -442,11 +442,19 @@ InlineResult leftAngle(Markdown& p, std::string_view data, std::size_t offset) {
     span->Literal = t.substr(0, tag.length);
     return {tag.length, span};
   }
-  std::string destination = tag.kind == LinkKind::Email ? "mailto:" : "";
-  const std::size_t prefix = destination.size();
-  unescapeText(destination, t.substr(1, tag.length - 2));
+  // A web address without a backslash is viewed where it is written, as a link's destination
+  // is; an e-mail address gets its scheme in a buffer of the tree.
+  const std::string_view written = t.substr(1, tag.length - 2);
+  std::string_view destination = written;
+  std::size_t prefix = 0;
+  if (tag.kind == LinkKind::Email || written.find('\\') != std::string_view::npos) {
+    std::string bytes = tag.kind == LinkKind::Email ? "mailto:" : "";
+    prefix = bytes.size();
+    unescapeText(bytes, written);
+    destination = p.tree.Keep(std::move(bytes));
+  }
   Node* n = p.tree.NewNode(NodeType::Link);
-  n->SetDestination(p.tree.Keep(std::move(destination)));
+  n->SetDestination(destination);
   n->AppendChild(newText(p, stripMailto(n->Destination().substr(prefix))));
   return {tag.length, n};
 }
