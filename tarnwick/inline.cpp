@@ -37,6 +37,13 @@ Node* newText(Markdown& p, std::string_view literal) {
 
 namespace {
 
+// Whether the space at i can start a line break, or be dropped before one: only when another
+// space or a line feed follows it. The others, one between each pair of words, stay text, and
+// the scanner passes them without calling maybeLineBreak: 10 MB of documents hold a million.
+[[gnu::always_inline]] inline bool mayBreakLine(std::string_view data, std::size_t i) {
+  return i + 1 < data.size() && (data[i + 1] == ' ' || data[i + 1] == '\n');
+}
+
 // The scanner loop. With `kTakeBack` (bare links on), it keeps `inlineTextStart` and honours
 // `inlineTakeBack`, which no other handler uses: the plain loop stays as lean as it was.
 template <bool kTakeBack>
@@ -46,11 +53,13 @@ template <bool kTakeBack>
   };
   [[maybe_unused]] const char* outerTextStart = p.inlineTextStart;
   if constexpr (kTakeBack) p.inlineTextStart = data.data();
+  // The table stays the same through the loop; held here, it is not read again at every byte.
+  const inlineParser* const handlers = p.inlineCallback;
   std::size_t beg = 0;
   std::size_t end = 0;
   while (end < data.size()) {
-    inlineParser handler = p.inlineCallback[static_cast<unsigned char>(data[end])];
-    if (handler == nullptr) {
+    inlineParser handler = handlers[static_cast<unsigned char>(data[end])];
+    if (handler == nullptr || (handler == maybeLineBreak && !mayBreakLine(data, end))) {
       ++end;
       continue;
     }
