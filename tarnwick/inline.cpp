@@ -44,10 +44,32 @@ namespace {
   return i + 1 < data.size() && (data[i + 1] == ' ' || data[i + 1] == '\n');
 }
 
+// The first position at or after i where the table has a handler, or the text's size. Four
+// bytes are looked at in each round, with no test of the text's end between them: most bytes of
+// a paragraph start nothing.
+[[gnu::always_inline]] inline std::size_t nextHandled(const inlineParser* handlers,
+                                                      std::string_view data, std::size_t i) {
+  const char* const s = data.data();
+  const std::size_t n = data.size();
+  auto handled = [&](std::size_t k) {
+    return handlers[static_cast<unsigned char>(s[k])] != nullptr;
+  };
+  for (; i + 4 <= n; i += 4) {
+    if (handled(i)) return i;
+    if (handled(i + 1)) return i + 1;
+    if (handled(i + 2)) return i + 2;
+    if (handled(i + 3)) return i + 3;
+  }
+  while (i < n && !handled(i))
+    ++i;
+  return i;
+}
+
 // The scanner loop. With `kTakeBack` (bare links on), it keeps `inlineTextStart` and honours
 // `inlineTakeBack`, which no other handler uses: the plain loop stays as lean as it was.
 template <bool kTakeBack>
-[[gnu::always_inline]] inline void scanInline(Markdown& p, Node* node, std::string_view data, bool top) {
+[[gnu::always_inline]] inline void scanInline(Markdown& p, Node* node, std::string_view data,
+                                              bool top) {
   auto done = [&] {
     if (top && p.inlineChildrenDone) p.inlineChildrenDone(node);
   };
@@ -57,9 +79,11 @@ template <bool kTakeBack>
   const inlineParser* const handlers = p.inlineCallback;
   std::size_t beg = 0;
   std::size_t end = 0;
-  while (end < data.size()) {
+  for (;;) {
+    end = nextHandled(handlers, data, end);
+    if (end >= data.size()) break;
     inlineParser handler = handlers[static_cast<unsigned char>(data[end])];
-    if (handler == nullptr || (handler == maybeLineBreak && !mayBreakLine(data, end))) {
+    if (handler == maybeLineBreak && !mayBreakLine(data, end)) {
       ++end;
       continue;
     }

@@ -27,6 +27,23 @@ TEST(Scanner, TextRunsAroundConstructs) {
   });
 }
 
+TEST(Scanner, FindsConstructsAtEveryPlaceInARoundOfBytes) {
+  // The scanner looks at several bytes per round: a construct, a line break and a space that
+  // breaks nothing must be read the same at each place in the round and in the bytes after it.
+  for (std::size_t before = 0; before < 9; ++before) {
+    for (std::size_t after = 0; after < 5; ++after) {
+      const std::string x(before, 'x'), y(after, 'y');
+      const std::string tail = after == 0 ? "" : " T'" + y + "'";
+      EXPECT_EQ(testing::scan(x + "`c`" + y), "T'" + x + "' C'c'" + tail) << before << after;
+      EXPECT_EQ(testing::scan(x + "  \n" + y), "T'" + x + "' BR" + tail) << before << after;
+      // A final line feed is dropped from the last run.
+      const std::string rest = after == 0 ? "''" : "'\\n" + y + "'";
+      EXPECT_EQ(testing::scan(x + " \n" + y), "T'" + x + "' T" + rest) << before << after;
+      EXPECT_EQ(testing::scan(x + " " + y), "T'" + x + " " + y + "'") << before << after;
+    }
+  }
+}
+
 TEST(Scanner, DropsOneFinalLineFeed) {
   EXPECT_EQ(testing::scan("a\n\n"), "T'a\\n'");
   EXPECT_EQ(testing::scan("`a`\n"), "T'' C'a' T''");  // the run can be left empty
