@@ -171,6 +171,15 @@ std::size_t Scans::commentEnd(std::size_t i) const {
 }
 
 std::size_t Scans::linkTextEnd() const {
+  // Most link texts hold no bracket: when the first bracket byte after the opener is a "]" that
+  // no backslash precedes, or there is none in the text, that is the answer, and the record,
+  // which starts again for nearly every link of a paragraph, is not asked. The look stops at the
+  // first bracket byte, escaped or not: every opener is one, so no byte is looked at by the looks
+  // of two openers.
+  std::size_t i = 1;
+  while (i < d_.size() && d_[i] != '[' && d_[i] != ']')
+    ++i;
+  if (i == d_.size() || (d_[i] == ']' && d_[i - 1] != '\\')) return i;
   return rel(m_->withRecords([&](auto& r) { return r.brackets.from(m_->text, a_, lo()); }));
 }
 
