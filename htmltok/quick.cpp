@@ -4,9 +4,7 @@
 #include "htmltok/quick.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "bytewise/anyof.h"
 #include "bytewise/ascii.h"
@@ -43,35 +41,12 @@ bool is(char c, unsigned char kind) {
   return (kBytes[static_cast<unsigned char>(c)] & kind) != 0;
 }
 
-// The offset of the first of the kAnyOfBlock bytes from `p` that is one of `Bytes`, or
-// kAnyOfBlock when none is: the block is compared with each at once, and the first hit read off
-// the result's words, without a look at each byte.
-template <unsigned char... Bytes>
-std::size_t firstOfInBlock(const char* p) {
-  bytewise::Block16 v;
-  std::memcpy(&v, p, sizeof v);
-  const bytewise::Block16 hit = ((v == Bytes) | ...);
-  std::uint64_t words[2];
-  std::memcpy(words, &hit, sizeof hit);
-  if constexpr (std::endian::native == std::endian::little) {
-    if (words[0] != 0) return static_cast<std::size_t>(std::countr_zero(words[0])) / 8;
-    if (words[1] != 0) return 8 + static_cast<std::size_t>(std::countr_zero(words[1])) / 8;
-    return bytewise::kAnyOfBlock;
-  } else {
-    if ((words[0] | words[1]) == 0) return bytewise::kAnyOfBlock;
-    std::size_t i = 0;
-    while (hit[i] == 0)
-      ++i;
-    return i;
-  }
-}
-
 // Moves `i` past the bytes of `s` that none of `Bytes` is, a block at a time while a whole
 // block is left; the rest is for the caller to read.
 template <unsigned char... Bytes>
 std::size_t skipBlocksWithout(std::string_view s, std::size_t i) {
   while (i + bytewise::kAnyOfBlock <= s.size()) {
-    const std::size_t k = firstOfInBlock<Bytes...>(s.data() + i);
+    const std::size_t k = bytewise::FirstOfInBlock<Bytes...>(s.data() + i);
     i += k;
     if (k < bytewise::kAnyOfBlock) break;
   }
