@@ -294,6 +294,22 @@ constexpr KeyBytes keyBytes(IsStop stop) {
   return t;
 }
 
+// The first position at or after i in s holding a byte of `key`, or s.size(); eight bytes are
+// looked up together while none of them is one.
+inline std::size_t firstKeyFrom(std::string_view s, std::size_t i, const KeyBytes& key) {
+  auto any8 = [&](std::size_t j) {
+    bool any = false;
+    for (std::size_t k = 0; k < 8; ++k)
+      any |= key[static_cast<unsigned char>(s[j + k])];
+    return any;
+  };
+  while (i + 8 <= s.size() && !any8(i))
+    i += 8;
+  while (i < s.size() && !key[static_cast<unsigned char>(s[i])])
+    ++i;
+  return i;
+}
+
 // A forward walk that stops at bytes of one class and steps over a backslash together with the
 // byte after it. From a position, the walk reaches the next stop byte or backslash (the keys)
 // and goes on from there; so each key keeps the walk's answer, found once.

@@ -370,12 +370,12 @@ class Scans {
 
   // A backslash-stepping scan from i to the first stop byte of its kind.
   std::size_t destinationStop(std::size_t i) const {
-    return skipScan(
-        i, [](auto& r) -> auto& { return r.destination; }, kDestinationKeys);
+    return lookThenSkipScan(
+        i, [](auto& r) -> auto& { return r.destination; }, kDestinationKeys, kDestinationLook);
   }
   std::size_t titleStop(std::size_t i) const {
-    return skipScan(
-        i, [](auto& r) -> auto& { return r.title; }, kTitleKeys);
+    return lookThenSkipScan(
+        i, [](auto& r) -> auto& { return r.title; }, kTitleKeys, kTitleLook);
   }
   std::size_t angleStop(std::size_t i) const {
     return skipScan(
@@ -420,12 +420,32 @@ class Scans {
   static constexpr KeyBytes kDestinationKeys = keyBytes(isDestinationStop);
   static constexpr KeyBytes kTitleKeys = keyBytes(isTitleStop);
   static constexpr KeyBytes kAngleKeys = keyBytes(isAngleStop);
+  static constexpr KeyBytes kDestinationLook =
+      keyBytes([](char c) { return isDestinationStop(c) || c == '[' || c == ']'; });
+  static constexpr KeyBytes kTitleLook =
+      keyBytes([](char c) { return isTitleStop(c) || c == '[' || c == ']'; });
 
   template <class Record>
   std::size_t skipScan(std::size_t i, Record record, const KeyBytes& keys) const {
     if (i >= d_.size()) return d_.size();
     return rel(
         m_->withRecords([&](auto& r) { return record(r).from(m_->text, a_ + i, lo(), keys); }));
+  }
+
+  // A link's destination and title scans, which ask from the "(" after a link text on. Most
+  // destinations and titles are short and hold no backslash, and the records start again at
+  // nearly every link, having been passed by the scanner since the last: so the scan looks
+  // from i itself for the first key or bracket byte, and a stop byte found so is the answer
+  // without the records. The look stops at brackets, as every link's "(" follows a "]": the
+  // looks of two links never cross, and a byte is looked at by a destination's look and a
+  // title's at most, once for each text that holds it.
+  template <class Record>
+  std::size_t lookThenSkipScan(std::size_t i, Record record, const KeyBytes& keys,
+                               const KeyBytes& look) const {
+    const std::size_t j = firstKeyFrom(d_, i, look);
+    if (j >= d_.size()) return d_.size();
+    if (d_[j] != '\\' && d_[j] != '[' && d_[j] != ']') return j;
+    return skipScan(i, record, keys);
   }
 
   std::size_t spaceRunEndRecorded(std::size_t i) const;
