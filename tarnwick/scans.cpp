@@ -300,6 +300,18 @@ EmphasisRecords<P>& emphasisRecords(ScanRecords<P>& r, char c) {
 
 std::size_t Scans::emphasisCloser(std::size_t i, char c) const {
   if (i >= d_.size()) return 0;
+  // The walk goes from candidate to candidate, and a delimiter ends it there. Most
+  // emphasis texts hold no backtick or bracket before their closer: when the first candidate
+  // byte from i is a delimiter that no backslash precedes, or there is none in the text, that
+  // is the answer, and the records, which start again for nearly every emphasis of a paragraph,
+  // are not asked. The look stops at the first candidate byte, escaped or not, and the
+  // delimiters before each emphasis text are candidate bytes, so the looks of two texts do not
+  // cross.
+  std::size_t look = i;
+  while (look < d_.size() && d_[look] != c && d_[look] != '`' && d_[look] != '[')
+    ++look;
+  if (look == d_.size()) return 0;
+  if (d_[look] == c && !escapedAt(m_->text, a_ + look)) return look - i;
   const std::size_t x =
       m_->withRecords([&](auto& r) { return walk(r, emphasisRecords(r, c), a_ + i, c); });
   return x == m_->none() || x == a_ + i ? 0 : x - (a_ + i);
@@ -327,6 +339,11 @@ std::size_t Scans::doubleCloserIn(ScanRecords<P>& r, char c) const {
     const std::size_t found = emphasisCloser(i, c);
     if (found == 0) break;
     const std::size_t q = i + found;
+    // A search that reaches a closing delimiter ends there, so its outcome needs no record.
+    if (closes(q)) {
+      result = q;
+      break;
+    }
     const std::size_t k =
         w.delimiters.next(s, a_ + q, lo(), delimiter, [](std::size_t) { return true; });
     if (const EmphasisOutcome<P>& known = w.delimiters.value(k); known.textEnd == end) {
@@ -334,10 +351,6 @@ std::size_t Scans::doubleCloserIn(ScanRecords<P>& r, char c) const {
       break;
     }
     path.push_back(static_cast<P>(k));
-    if (closes(q)) {
-      result = q;
-      break;
-    }
     i = q + 1;
     // Only a delimiter that another one follows can close, so the search ends if no such pair is
     // left in the text. Asked once, past the first delimiter that does not close, which real
