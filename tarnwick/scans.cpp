@@ -197,6 +197,19 @@ std::size_t Scans::backtickRun() const {
 
 std::size_t Scans::backtickCloser(std::size_t nb) const {
   if (nb >= d_.size()) return 0;
+  // Most code spans close at the next run. From an opener that starts its run, the next run
+  // is looked for in the text itself, and one of at least nb backticks, or none, answers
+  // without the record. Such looks go from the end of one run to the start of the next, so no
+  // two of them cross; an opener inside a run asks the record, which keeps such texts linear.
+  if (a_ == 0 || m_->text[a_ - 1] != '`') {
+    const std::size_t b = d_.find('`', nb);
+    if (b == std::string_view::npos) return 0;
+    std::size_t e = b;
+    while (e < d_.size() && e - b < nb && d_[e] == '`')
+      ++e;
+    if (e - b == nb) return e;
+    if (e == d_.size()) return 0;
+  }
   const std::size_t r =
       m_->withRecords([&](auto& t) { return t.backticks.firstAtLeast(m_->text, a_ + nb, nb); });
   return r + nb <= a_ + d_.size() ? r + nb - a_ : 0;
