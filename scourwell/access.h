@@ -23,8 +23,19 @@ struct policyAccess {
   static void addDefaultElementsWithoutAttrs(Policy& p) { p.addDefaultElementsWithoutAttrs(); }
   static void addDefaultSkipElementContent(Policy& p) { p.addDefaultSkipElementContent(); }
 
+  // The URL check's answer as a value: the URL in normal form when it may stay, nothing when
+  // it must go.
   static std::optional<std::string> validURL(const Policy& p, std::string_view rawurl) {
-    return p.validURL(rawurl);
+    std::string normal;
+    switch (p.checkURL(rawurl, normal)) {
+      case Policy::urlVerdict::drop:
+        return std::nullopt;
+      case Policy::urlVerdict::keep:
+        return std::string(rawurl);
+      case Policy::urlVerdict::rewrite:
+        break;
+    }
+    return normal;
   }
 };
 

@@ -281,8 +281,6 @@ class Policy : private internal::policyView {
   // or it stays as `normal`, which checkURL then fills.
   enum class urlVerdict { drop, keep, rewrite };
   urlVerdict checkURL(std::string_view rawurl, std::string& normal) const;
-  // The URL in normal form when it may stay, nothing when it must go.
-  std::optional<std::string> validURL(std::string_view rawurl) const;
 
   // The tables, made the policy's own first if they are not; marks the policy built on.
   builtTables& ownTables();

@@ -282,19 +282,6 @@ Policy::urlVerdict Policy::checkURL(std::string_view rawurl, std::string& normal
   return urlVerdict::rewrite;
 }
 
-std::optional<std::string> Policy::validURL(std::string_view rawurl) const {
-  std::string normal;
-  switch (checkURL(rawurl, normal)) {
-    case urlVerdict::drop:
-      return std::nullopt;
-    case urlVerdict::keep:
-      return std::string(rawurl);
-    case urlVerdict::rewrite:
-      break;
-  }
-  return normal;
-}
-
 // ---- The token loop ----
 
 namespace {

@@ -3,7 +3,7 @@
 // the tokenizer lower-cased them, every attribute value in double quotation marks, and text and
 // values with exactly six characters escaped (& ' < > " and carriage return). Comments and
 // doctypes are dropped; a tokenizer failure other than the end of the input gives an empty
-// result. Policy::validURL, private to the package, checks and normalises link and image
+// result. Policy::checkURL, private to the package, checks and normalises link and image
 // addresses. Both are declared in policy.h, the streaming form in sanitizer.h; this header adds
 // the pieces the pass is made of, and is internal to the package.
 #pragma once
